@@ -1,0 +1,68 @@
+-- System tables of a suite's main database (SQLite).
+
+CREATE TABLE IF NOT EXISTS xxPARAM (
+    RNo        INTEGER PRIMARY KEY AUTOINCREMENT,
+    ParamID    VARCHAR(30) NOT NULL UNIQUE,
+    ParamValue VARCHAR(255),
+    Remark     VARCHAR(255),
+    FileDate   DATETIME,
+    UpdDate    DATETIME
+);
+
+CREATE TABLE IF NOT EXISTS xxCODE (
+    RNo      INTEGER PRIMARY KEY AUTOINCREMENT,
+    CodeType VARCHAR(20) NOT NULL,
+    Code     VARCHAR(20) NOT NULL,
+    Dscp     VARCHAR(60),
+    Remark   VARCHAR(60) DEFAULT '',
+    FileDate DATETIME,
+    UpdDate  DATETIME,
+    UNIQUE (CodeType, Code)
+);
+
+CREATE TABLE IF NOT EXISTS xxNO (
+    RNo      INTEGER PRIMARY KEY AUTOINCREMENT,
+    NoCode   VARCHAR(20) NOT NULL,
+    NoBy     VARCHAR(20) NOT NULL,
+    NoNext   INTEGER NOT NULL DEFAULT 1,
+    FileDate DATETIME,
+    UpdDate  DATETIME,
+    UNIQUE (NoCode, NoBy)
+);
+
+CREATE TABLE IF NOT EXISTS xxAPLOG (
+    RNo      INTEGER PRIMARY KEY AUTOINCREMENT,
+    UserID   VARCHAR(20),
+    LoginWS  VARCHAR(255),
+    ProgID   VARCHAR(20),
+    ActionID VARCHAR(30),
+    LogMsg   TEXT,
+    Remark   TEXT,
+    FileDate DATETIME
+);
+
+CREATE TABLE IF NOT EXISTS store (
+    RNo       INTEGER PRIMARY KEY AUTOINCREMENT,
+    StoreID   VARCHAR(10) NOT NULL UNIQUE,
+    StoreName VARCHAR(60),
+    ZoneNo    VARCHAR(10),
+    ListNo    INTEGER DEFAULT 0,
+    FileDate  DATETIME,
+    UpdDate   DATETIME
+);
+
+CREATE TABLE IF NOT EXISTS MATLIST (
+    RNo      INTEGER PRIMARY KEY AUTOINCREMENT,
+    MatNo    VARCHAR(20) NOT NULL,
+    MatName  VARCHAR(60),
+    MatType  VARCHAR(10),
+    FileDate DATETIME,
+    UpdDate  DATETIME
+);
+
+CREATE TABLE IF NOT EXISTS VIPPointI (
+    RNo      INTEGER PRIMARY KEY AUTOINCREMENT,
+    VIPNo    VARCHAR(15) NOT NULL,
+    Point    NUMERIC(12, 2) DEFAULT 0,
+    FileDate DATETIME
+);

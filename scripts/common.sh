@@ -1,0 +1,34 @@
+# Shared by scripts/run and scripts/test: packages and the build.
+# shellcheck shell=bash
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${QV310_BUILD_DIR:-$ROOT/build}
+
+PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools
+    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+    libsqlite3-dev sqlite3 unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
+    postgresql xvfb xauth fonts-noto-cjk
+    python3-xlrd python3-xlwt libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
+)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "== installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo=sudo
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+build_all() {
+    echo "== building in $BUILD"
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD" --parallel "$(nproc)"
+}

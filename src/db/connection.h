@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/dbprovider.h"
+
+#include <QString>
+
+#include <optional>
+
+// Opens MainConnection from the connection string the suite keeps for the
+// application id, completing it with the stored password. Ends the process
+// when there is no connection string or the connection fails.
+bool InitGCNT(const std::optional<QString> &appId = std::nullopt,
+              const std::optional<int> &commandTimeout = std::nullopt);
+
+// Opens a new connection into conn. Failures leave a quiet error record under
+// "ConnectADO:" and the connection string with its password masked.
+bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int commandTimeout = 0);
+
+// Derives DatabaseKind, NowSQL, DateQuote and NewRNoSQL from a connection
+// (MainConnection when none is given).
+void SetDBType(const db::Connection *connection = nullptr, const QString &connectionString = {});
+
+// The kind word of a connection: "POSTGRE", "SQLITE3" or the provider's first
+// seven letters upper-cased.
+QString kindWordOf(const QString &provider, const QString &connectionString);
+
+// A development run grants every right and reads GCNT from the settings file.
+bool ChkDevRun();
+
+// Scrambles by exclusive or with the key; scrambling twice gives the text back.
+QString Encrypt(const QString &text, const QString &key);
+
+// The key that scrambles stored database passwords: settings key "PwdKey" of
+// section "PARAM", or the suite's default.
+QString passwordKey();
+QString defaultPasswordKey();
+
+// The connection string with the password completed as the suite expects.
+QString completeConnectionString(const QString &gcnt, const QString &password);

@@ -1,0 +1,14 @@
+#include "platform/desktopplatform.h"
+#include "startup/bmqv310.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    DesktopPlatform desktop;
+    platform::install(&desktop);
+    if (!Main())
+        return 1;
+    return application.exec();
+}

@@ -1,0 +1,234 @@
+#include "dbprovider.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStringList>
+
+namespace db {
+
+namespace {
+
+// Splits "k=v;k={v;w};" into pairs, keeping the original spelling of keys.
+QList<std::pair<QString, QString>> splitPairs(const QString &cs)
+{
+    QList<std::pair<QString, QString>> pairs;
+    qsizetype i = 0;
+    while (i < cs.size()) {
+        const qsizetype eq = cs.indexOf(u'=', i);
+        const qsizetype semi = cs.indexOf(u';', i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            if (semi < 0)
+                break;
+            i = semi + 1;
+            continue;
+        }
+        const QString key = cs.mid(i, eq - i).trimmed();
+        qsizetype j = eq + 1;
+        while (j < cs.size() && cs[j] == u' ')
+            ++j;
+        QString value;
+        if (j < cs.size() && cs[j] == u'{') {
+            const qsizetype close = cs.indexOf(u'}', j);
+            value = cs.mid(j + 1, close < 0 ? -1 : close - j - 1);
+            i = close < 0 ? cs.size() : close + 1;
+            const qsizetype next = cs.indexOf(u';', i);
+            i = next < 0 ? cs.size() : next + 1;
+        } else {
+            const qsizetype next = cs.indexOf(u';', j);
+            value = cs.mid(j, next < 0 ? -1 : next - j).trimmed();
+            i = next < 0 ? cs.size() : next + 1;
+        }
+        if (!key.isEmpty())
+            pairs.append({key, value});
+    }
+    return pairs;
+}
+
+QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const char *> keys)
+{
+    for (const char *k : keys) {
+        const auto it = map.constFind(QString::fromLatin1(k));
+        if (it != map.constEnd())
+            return it.value();
+    }
+    return {};
+}
+
+int g_connectionCounter = 0;
+
+} // namespace
+
+QMap<QString, QString> parseConnectionString(const QString &connectionString)
+{
+    QMap<QString, QString> map;
+    for (const auto &[key, value] : splitPairs(connectionString))
+        map.insert(key.toLower(), value);
+    return map;
+}
+
+QString maskPassword(const QString &connectionString)
+{
+    static const QRegularExpression re(
+        QStringLiteral("((?:^|;)\\s*(?:[^;=]*\\bpassword|pwd)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = connectionString;
+    masked.replace(re, QStringLiteral("\\1****"));
+    return masked;
+}
+
+QString providerOf(const QString &connectionString)
+{
+    const QString provider = parseConnectionString(connectionString).value(QStringLiteral("provider"));
+    return provider.isEmpty() ? QStringLiteral("MSDASQL") : provider;
+}
+
+ConnectionTarget resolveConnectionString(const QString &connectionString)
+{
+    const QMap<QString, QString> map = parseConnectionString(connectionString);
+    ConnectionTarget target;
+    if (connectionString.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive)) {
+        target.driver = QStringLiteral("QSQLITE");
+        target.databaseName = firstOf(map, {"database", "data source", "dbq"});
+        target.dataSource = target.databaseName;
+    } else if (connectionString.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+        target.driver = QStringLiteral("QPSQL");
+        target.host = firstOf(map, {"server", "host", "servername", "data source"});
+        bool ok = false;
+        const int port = firstOf(map, {"port"}).toInt(&ok);
+        target.port = ok ? port : 5432;
+        target.databaseName = firstOf(map, {"database", "dbname", "initial catalog"});
+        target.user = firstOf(map, {"uid", "user id", "user", "username"});
+        target.password = firstOf(map, {"pwd", "password"});
+        target.dataSource = target.host + u'/' + target.databaseName;
+    } else {
+        target.driver = QStringLiteral("QODBC");
+        target.databaseName = connectionString;
+        target.dataSource = firstOf(map, {"data source", "dsn", "server", "database", "dbq"});
+    }
+    return target;
+}
+
+ErrInfo errorOf(const QSqlError &error)
+{
+    bool ok = false;
+    int number = error.nativeErrorCode().toInt(&ok);
+    if (!ok || number == 0)
+        number = static_cast<int>(error.type()) == 0 ? 1 : 1000 + static_cast<int>(error.type());
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("資料庫錯誤");
+    return {number, text};
+}
+
+Connection::~Connection()
+{
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+std::unique_ptr<Connection> Connection::open(const QString &connectionString, int connectTimeout,
+                                             int commandTimeout, ErrInfo *err)
+{
+    const ConnectionTarget target = resolveConnectionString(connectionString);
+    auto fail = [err](int number, const QString &text) {
+        if (err)
+            *err = {number, text};
+        return std::unique_ptr<Connection>();
+    };
+
+    if (target.driver == QLatin1String("QSQLITE")) {
+        // Qt's driver would create a missing file; a suite database never is.
+        if (target.databaseName.isEmpty() || !QFileInfo(target.databaseName).isFile())
+            return fail(3044, QStringLiteral("找不到資料庫檔案: ") + target.databaseName);
+    }
+    if (!QSqlDatabase::isDriverAvailable(target.driver))
+        return fail(3706, QStringLiteral("找不到資料庫驅動程式: ") + target.driver);
+
+    std::unique_ptr<Connection> c(new Connection);
+    c->m_name = QStringLiteral("qv310-connection-%1").arg(++g_connectionCounter);
+    c->m_connectionString = connectionString;
+    c->m_provider = providerOf(connectionString);
+    c->m_dataSource = target.dataSource;
+    c->m_db = QSqlDatabase::addDatabase(target.driver, c->m_name);
+    c->m_db.setDatabaseName(target.databaseName);
+
+    QStringList options;
+    if (target.driver == QLatin1String("QSQLITE")) {
+        // Other workstations may hold a write lock for a moment.
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    } else if (target.driver == QLatin1String("QPSQL")) {
+        c->m_db.setHostName(target.host);
+        c->m_db.setPort(target.port);
+        c->m_db.setUserName(target.user);
+        c->m_db.setPassword(target.password);
+        if (connectTimeout > 0)
+            options << QStringLiteral("connect_timeout=%1").arg(connectTimeout);
+    } else if (connectTimeout > 0) {
+        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeout);
+    }
+    c->m_db.setConnectOptions(options.join(u';'));
+
+    if (!c->m_db.open()) {
+        const ErrInfo e = errorOf(c->m_db.lastError());
+        return fail(e.number, e.description);
+    }
+    if (commandTimeout > 0 && target.driver == QLatin1String("QPSQL"))
+        c->execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
+    return c;
+}
+
+bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
+{
+    q = QSqlQuery(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        if (err)
+            *err = errorOf(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql)) {
+        if (err)
+            *err = errorOf(q.lastError());
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+bool Connection::beginTransaction(ErrInfo *err)
+{
+    if (!m_db.transaction()) {
+        if (err)
+            *err = errorOf(m_db.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Connection::commit(ErrInfo *err)
+{
+    if (!m_db.commit()) {
+        if (err)
+            *err = errorOf(m_db.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Connection::rollback()
+{
+    return m_db.rollback();
+}
+
+} // namespace db

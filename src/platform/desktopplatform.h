@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform.h"
+#include "settingsstore.h"
+
+// The platform of a real run: Qt widgets for the boxes, the system clock, the
+// file-backed settings store.
+class DesktopPlatform : public platform::Platform
+{
+public:
+    DesktopPlatform();
+
+    QString executablePath() const override;
+    QString computerName() const override;
+    QDateTime now() const override;
+    bool isDevelopmentRun() const override;
+    bool isNetworkAlive() const override;
+
+    void beep() override;
+    void sleepMs(int milliseconds) override;
+    void processEvents() override;
+    void setMousePointer(platform::MousePointer pointer) override;
+    platform::MsgAnswer messageBox(const QString &text, platform::MsgIcon icon,
+                                   platform::MsgButtons buttons, const QString &title) override;
+
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                         const QString &proposedName) override;
+
+    SettingsStore &settings() override { return m_settings; }
+
+    void endProcess(int exitCode) override;
+
+private:
+    FileSettingsStore m_settings;
+    bool m_overrideCursor = false;
+};

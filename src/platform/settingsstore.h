@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The per-user store of program settings, addressed by application, section
+// and key, in which the suite's menu program leaves the connection data and
+// the user hand-over. Application, section and key compare without case.
+class SettingsStore
+{
+public:
+    virtual ~SettingsStore() = default;
+    virtual QString getSetting(const QString &app, const QString &section, const QString &key,
+                               const QString &defaultValue = {}) const = 0;
+    virtual bool saveSetting(const QString &app, const QString &section, const QString &key,
+                             const QString &value) = 0;
+};
+
+// Linux form of the store: one UTF-8 file per application under a folder of
+// the user's configuration area. Values may hold any character (scrambled
+// passwords do), so control characters are written escaped.
+//
+// On Windows the same interface is served by the current user's registry area
+// for program settings, where the suite's menu program writes.
+class FileSettingsStore : public SettingsStore
+{
+public:
+    explicit FileSettingsStore(const QString &rootFolder);
+
+    // $XDG_CONFIG_HOME/ZAROVUZ/ProgramSettings (or ~/.config/...).
+    static QString defaultRootFolder();
+
+    QString rootFolder() const { return m_root; }
+
+    QString getSetting(const QString &app, const QString &section, const QString &key,
+                       const QString &defaultValue = {}) const override;
+    bool saveSetting(const QString &app, const QString &section, const QString &key,
+                     const QString &value) override;
+
+private:
+    QString fileOf(const QString &app) const;
+
+    QString m_root;
+};

@@ -1,0 +1,31 @@
+#include "singleinstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace platform {
+
+bool acquireSingleInstance(const QString &executablePath)
+{
+    const QByteArray key = QFileInfo(executablePath).absoluteFilePath().toUtf8();
+    const QString name = QStringLiteral("qv310-instance-")
+                         + QString::fromLatin1(
+                             QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16))
+                         + QStringLiteral(".lock");
+    // Intentionally leaked: the lock must live as long as the process.
+    static QLockFile *lock = nullptr;
+    if (lock)
+        return true;
+    auto *candidate = new QLockFile(QDir::temp().filePath(name));
+    candidate->setStaleLockTime(0);
+    if (!candidate->tryLock(0)) {
+        delete candidate;
+        return false;
+    }
+    lock = candidate;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The ticket issue screen: header band, working area, status band.
+class fmQV310 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit fmQV310(QWidget *parent = nullptr);
+
+    QLabel *lblHead(int index) const { return m_lblHead[index]; }
+
+private:
+    void buildHeader();
+    void buildStatusBand();
+    void Form_Load();
+
+    QLabel *m_lblHead[3] = {};
+    QWidget *m_workArea = nullptr;
+    QLabel *m_lblMode = nullptr;
+    QLabel *m_elaMsg = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QPushButton *m_cmdExit = nullptr;
+};

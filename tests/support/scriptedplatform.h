@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/settingsstore.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// The platform of the tests: a fixed clock, a settings store in a temporary
+// folder, and message boxes that are recorded and answered from a script
+// instead of waiting for a person. Installs itself and starts a fresh
+// AppContext; uninstalls on destruction.
+class ScriptedPlatform : public platform::Platform
+{
+public:
+    struct Box
+    {
+        QString text;
+        platform::MsgIcon icon;
+        platform::MsgButtons buttons;
+        QString title;
+    };
+    struct SaveDialog
+    {
+        QString title, folder, filter, proposedName;
+    };
+
+    ScriptedPlatform();
+    ~ScriptedPlatform() override;
+
+    // What the tests set.
+    QString exePath;
+    QString hostName = QStringLiteral("WS-TEST");
+    QDateTime clock = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    bool developmentRun = false;
+    bool networkAlive = true;
+    QList<platform::MsgAnswer> answers;   // taken in order; OK when empty
+    QList<QString> saveAnswers;            // taken in order; cancelled when empty
+    std::function<void(const Box &)> onBox; // e.g. to check state while a box is up
+
+    // What the tests read.
+    QList<Box> boxes;
+    QList<SaveDialog> saveDialogs;
+    QList<platform::MousePointer> pointers;
+    QList<int> sleeps;
+    int beeps = 0;
+    int processEventsCalls = 0;
+    bool ended = false;
+    int exitCode = -1;
+
+    // A scratch folder that lives as long as the platform.
+    QString tempPath() const { return m_temp.path(); }
+    FileSettingsStore &store() { return m_store; }
+
+    QString executablePath() const override { return exePath; }
+    QString computerName() const override { return hostName; }
+    QDateTime now() const override { return clock; }
+    bool isDevelopmentRun() const override { return developmentRun; }
+    bool isNetworkAlive() const override { return networkAlive; }
+    void beep() override { ++beeps; }
+    void sleepMs(int milliseconds) override { sleeps.append(milliseconds); }
+    void processEvents() override { ++processEventsCalls; }
+    void setMousePointer(platform::MousePointer pointer) override { pointers.append(pointer); }
+    platform::MsgAnswer messageBox(const QString &text, platform::MsgIcon icon,
+                                   platform::MsgButtons buttons, const QString &title) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                         const QString &proposedName) override;
+    SettingsStore &settings() override { return m_store; }
+    void endProcess(int code) override;
+
+private:
+    QTemporaryDir m_temp;
+    FileSettingsStore m_store;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Real databases for the tests: a fresh SQLite file, or a fresh database on
+// the PostgreSQL server that the test script starts (QV310_TEST_PG names it).
+// Either is created with the suite's system tables and dropped afterwards.
+class TestDatabase
+{
+public:
+    // kind is "sqlite" or "postgresql"; schemas are applied in order.
+    explicit TestDatabase(const QString &kind,
+                          const QStringList &schemas = QStringList{QStringLiteral("system")});
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // A suite connection string for the database, password included.
+    QString connectionString() const { return m_connectionString; }
+    QString kind() const { return m_kind; }
+
+    // Opens MainConnection on the database and sets the database kind.
+    bool connectMain();
+
+    // The server's address as a suite connection string without a database.
+    static QString postgresServer();
+
+private:
+    QString m_kind;
+    QString m_connectionString;
+    QString m_pgName;
+    QString m_folder;
+    QString m_error;
+};
+
+// Rows for a test table that runs once per database kind.
+void addDatabaseKindRows();
