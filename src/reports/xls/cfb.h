@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+// The compound file that holds a workbook's streams ("Workbook", document
+// properties, macros...). We read every stream, and write the whole directory
+// back with the streams' contents laid out afresh, so streams we do not touch
+// come out byte for byte as they went in.
+namespace xls::cfb {
+
+enum EntryType : quint8 { Unused = 0, Storage = 1, Stream = 2, Root = 5 };
+
+struct Entry
+{
+    QByteArray raw;     // the 128-byte directory entry as read
+    QString name;
+    quint8 type = Unused;
+    quint32 left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;
+    QByteArray content; // streams only
+};
+
+struct Document
+{
+    QList<Entry> entries; // in directory order; entry 0 is the root
+};
+
+// Reads the container and every stream in it; false with a reason when the
+// data is no compound file or is damaged (truncated, broken chains).
+bool read(const QByteArray &file, Document &doc, QString *reason);
+
+// The index of the stream of that name directly below the root (names compare
+// without regard to case, as in the container), or -1.
+int findRootStream(const Document &doc, const QString &name);
+
+// A document of one stream below the root.
+Document singleStreamDocument(const QString &name, const QByteArray &content);
+
+// Writes the document as a version-3 compound file (512-byte sectors).
+bool write(const Document &doc, QIODevice &out);
+
+} // namespace xls::cfb

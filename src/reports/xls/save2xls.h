@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Spreadsheet export of the report preview's export grid: pvRows are its rows
+// top to bottom, pvCols its column count (a row is cut or padded with empty
+// cells to that many). A file that cannot be opened is reported in the
+// message window as "無法開啟輸出檔:" and the file name (also left in
+// LastMsg); a failure while writing goes to the error trap under
+// "frmVSPBlank_Save2XLS". Either way the file keeps what it held before.
+
+// A new workbook, replacing pvFile: worksheet "REPORT" with a first row of
+// column names F0, F1, ... and then one row per export row, all text cells.
+bool Save2XLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFile);
+
+// pvFile is a copy of the site's sample workbook: the rows go below what its
+// worksheet "REPORT" already holds, from its first column on.
+bool Save2SampleXLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFile);
+
+// A cell text as it reaches the workbook: what the text becomes once written
+// as an SQL text literal (QuotText) and read back, so trimmed.
+QString exportCellText(const QString &text);

@@ -1,0 +1,80 @@
+#include "xlsfile.h"
+
+#include "biff.h"
+#include "cfb.h"
+#include "workbookappender.h"
+#include "workbookwriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace xls {
+
+namespace {
+
+const QString workbookStream = QStringLiteral("Workbook");
+
+Result failure(Status status, const QString &reason)
+{
+    return {status, reason};
+}
+
+Result save(const QString &fileName, const cfb::Document &doc)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(Status::CannotCreate, file.errorString());
+    if (!cfb::write(doc, file)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failure(Status::WriteFailed, why);
+    }
+    if (!file.commit())
+        return failure(Status::WriteFailed, file.errorString());
+    return {};
+}
+
+} // namespace
+
+Result writeNewWorkbook(const QString &fileName, const QString &sheetName,
+                        const QList<QStringList> &rows, int columns)
+{
+    if (columns > biff::SheetColumns)
+        return failure(Status::TooManyColumns, QStringLiteral("more than 256 columns"));
+    if (rows.size() > biff::SheetRows)
+        return failure(Status::TooManyRows, QStringLiteral("more than 65536 rows"));
+    return save(fileName, cfb::singleStreamDocument(
+                              workbookStream, newWorkbookStream(sheetName, rows, columns)));
+}
+
+Result appendToWorkbook(const QString &fileName, const QString &sheetName,
+                        const QList<QStringList> &rows, int columns)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(Status::Unreadable, file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    cfb::Document doc;
+    QString reason;
+    if (!cfb::read(bytes, doc, &reason))
+        return failure(Status::Damaged, reason);
+    const int workbook = cfb::findRootStream(doc, workbookStream);
+    if (workbook < 0) {
+        // BIFF5 and BIFF7 workbooks keep their records in "Book".
+        if (cfb::findRootStream(doc, QStringLiteral("Book")) >= 0)
+            return failure(Status::OlderThanBiff8, QStringLiteral("BIFF5 workbook"));
+        return failure(Status::Damaged, QStringLiteral("no workbook stream"));
+    }
+    AppendOutcome appended =
+        appendRowsToStream(doc.entries.at(workbook).content, sheetName, rows, columns);
+    if (!appended.ok())
+        return appended;
+    if (rows.isEmpty())
+        return {};
+    doc.entries[workbook].content = std::move(appended.stream);
+    return save(fileName, doc);
+}
+
+} // namespace xls

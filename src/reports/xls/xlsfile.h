@@ -1,0 +1,26 @@
+#pragma once
+
+#include "status.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Excel 97-2003 workbook files, with no screen behind them. Both functions
+// write to a temporary file beside the target and rename it over the target
+// only when all went well, so a failure leaves the target as it was.
+namespace xls {
+
+// A new workbook with one worksheet of text cells, columns cells a row,
+// replacing any file of that name.
+Result writeNewWorkbook(const QString &fileName, const QString &sheetName,
+                        const QList<QStringList> &rows, int columns);
+
+// Appends the rows below what the named worksheet of an existing workbook
+// already holds (see appendRowsToStream). Refused, leaving the file alone:
+// unreadable or damaged files, encrypted or pre-BIFF8 workbooks, a missing
+// worksheet, and rows or columns past the sheet's limits.
+Result appendToWorkbook(const QString &fileName, const QString &sheetName,
+                        const QList<QStringList> &rows, int columns);
+
+} // namespace xls
