@@ -108,10 +108,14 @@ private slots:
     void refusedSample();
 
 private:
+    struct ReadBack
+    {
+        QJsonObject xlrd, perl, check;
+    };
     // Both readers agree with the expected rows, cell by cell, and the
-    // record structure holds.
+    // record structure holds; what they read is left in *read.
     void verifyReadBack(const QString &file, const Rows &expected, int firstRow,
-                        const QString &sheetName);
+                        ReadBack *read = nullptr);
 };
 
 void TestXls::cellTextIsTheQuotedLiteralReadBack_data()
@@ -134,8 +138,9 @@ void TestXls::cellTextIsTheQuotedLiteralReadBack()
 }
 
 void TestXls::verifyReadBack(const QString &file, const Rows &expected, int firstRow,
-                             const QString &sheetName)
+                             ReadBack *read)
 {
+    const QString sheetName = QStringLiteral("REPORT");
     const QJsonObject xlrd = readWithXlrd(file);
     QVERIFY2(!xlrd.contains(QStringLiteral("error")),
              qPrintable(xlrd.value(QStringLiteral("error")).toString()));
@@ -165,6 +170,8 @@ void TestXls::verifyReadBack(const QString &file, const Rows &expected, int firs
              qPrintable(check.value(QStringLiteral("error")).toString()));
     const QJsonArray problems = check.value(QStringLiteral("problems")).toArray();
     QVERIFY2(problems.isEmpty(), qPrintable(problems.first().toString()));
+    if (read)
+        *read = {xlrd, perl, check};
 }
 
 void TestXls::newWorkbook_data()
@@ -210,6 +217,16 @@ void TestXls::newWorkbook_data()
     const Rows mixed = mixedTexts(300, 2500);
     QTest::newRow("strings across many records") << mixed << 1 << trimmed(mixed);
 
+    // Enough cells that they go to the file in several pieces, in 63 row blocks.
+    Rows many;
+    for (int r = 0; r < 2000; ++r) {
+        QStringList row;
+        for (int c = 0; c < 10; ++c)
+            row.append(c % 2 ? QStringLiteral("門市%1").arg(c) : QStringLiteral("票%1-%2").arg(r).arg(c));
+        many.append(row);
+    }
+    QTest::newRow("many rows") << many << 10 << many;
+
     QTest::newRow("no rows") << Rows{} << 3 << Rows{};
 }
 
@@ -223,7 +240,7 @@ void TestXls::newWorkbook()
 
     QVERIFY(Save2XLS(rows, columns, file));
     QVERIFY(platform.boxes.isEmpty());
-    verifyReadBack(file, withColumnNames(expected, columns), 0, QStringLiteral("REPORT"));
+    verifyReadBack(file, withColumnNames(expected, columns), 0);
 }
 
 void TestXls::newWorkbookReplacesOrRefuses()
@@ -235,7 +252,9 @@ void TestXls::newWorkbookReplacesOrRefuses()
 
     QVERIFY(writeFile(file, "not a workbook"));
     QVERIFY(Save2XLS(rows, 2, file));
-    verifyReadBack(file, withColumnNames(rows, 2), 0, QStringLiteral("REPORT"));
+    verifyReadBack(file, withColumnNames(rows, 2), 0);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray written = readFile(file);
 
     // A file that cannot be created: the notice, and nothing written.
@@ -314,11 +333,14 @@ void TestXls::appendToSample()
     QVERIFY(platform.boxes.isEmpty());
 
     const Rows expected = trimmed(twice ? rows + rows : rows);
-    verifyReadBack(file, expected, firstRow, QStringLiteral("REPORT"));
+    ReadBack read;
+    verifyReadBack(file, expected, firstRow, &read);
+    if (QTest::currentTestFailed())
+        return;
 
     // Everything that was there is still there, cell by cell with its format.
-    const QJsonObject after = readWithXlrd(file);
-    const QJsonObject afterPerl = readWithParseExcel(file);
+    const QJsonObject &after = read.xlrd;
+    const QJsonObject &afterPerl = read.perl;
     for (const auto &[old, now] : {std::pair{before, after}, std::pair{beforePerl, afterPerl}}) {
         const QJsonArray oldSheets = old.value(QStringLiteral("sheets")).toArray();
         const QJsonArray newSheets = now.value(QStringLiteral("sheets")).toArray();
@@ -345,7 +367,7 @@ void TestXls::appendToSample()
     newStreams.remove(QStringLiteral("Workbook"));
     QCOMPARE(newStreams, oldStreams);
     // Each new cell is one more reference to the shared strings.
-    const QJsonObject afterCheck = checkStructure(file);
+    const QJsonObject &afterCheck = read.check;
     const int cellsAdded = int(expected.size()) * columns;
     QCOMPARE(afterCheck[QStringLiteral("sst")][QStringLiteral("total")].toInt(),
              beforeCheck[QStringLiteral("sst")][QStringLiteral("total")].toInt() + cellsAdded);

@@ -9,11 +9,11 @@ using namespace xls::biff;
 namespace {
 
 // Lines a text shows with wrapping on: CR LF, LF and a lone CR each break.
-int lineCount(const QString &text)
+int lineCount(QStringView text)
 {
     int lines = 1;
     const qsizetype n = text.size();
-    const QChar *p = text.constData();
+    const QChar *p = text.data();
     for (qsizetype i = 0; i < n; ++i) {
         if (p[i] == u'\n' || (p[i] == u'\r' && (i + 1 >= n || p[i + 1] != u'\n')))
             ++lines;
@@ -25,81 +25,200 @@ constexpr quint16 MaxRowHeight = 8190; // 409.5 points
 
 } // namespace
 
-PreparedRows prepareRows(const QList<QStringList> &rows, int columns,
-                         QHash<QString, quint32> &known, quint32 nextIndex)
+void StringIndex::reserve(qsizetype count)
+{
+    m_texts.reserve(count);
+    m_indices.reserve(count);
+    qsizetype capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        grow(capacity);
+}
+
+void StringIndex::reserveSlots(qsizetype count)
+{
+    qsizetype capacity = 16;
+    while (capacity < 2 * count && capacity < (1 << 21))
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        grow(capacity);
+}
+
+quint32 StringIndex::hashOf(QStringView text)
+{
+    // FNV-1a over the UTF-16 units, folded to 32 bits.
+    quint64 h = 0xcbf29ce484222325ULL;
+    for (QChar c : text) {
+        h ^= c.unicode();
+        h *= 0x100000001b3ULL;
+    }
+    return quint32(h ^ (h >> 32));
+}
+
+qint64 StringIndex::find(QStringView text, quint32 hash) const
+{
+    if (m_slots.isEmpty())
+        return -1;
+    const qsizetype mask = m_slots.size() - 1;
+    for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &s = m_slots.at(i);
+        if (s.entry == 0)
+            return -1;
+        if (s.hash == hash && m_texts.at(s.entry - 1) == text)
+            return m_indices.at(s.entry - 1);
+    }
+}
+
+void StringIndex::insert(const QString &text, quint32 index, quint32 hash)
+{
+    if (2 * (m_texts.size() + 1) > m_slots.size())
+        grow(qMax<qsizetype>(16, m_slots.size() * 2));
+    m_texts.append(text);
+    m_indices.append(index);
+    const qsizetype mask = m_slots.size() - 1;
+    qsizetype i = hash & mask;
+    while (m_slots.at(i).entry != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {hash, quint32(m_texts.size())};
+}
+
+void StringIndex::grow(qsizetype capacity)
+{
+    QList<Slot> table(capacity);
+    const qsizetype mask = capacity - 1;
+    for (const Slot &s : std::as_const(m_slots)) {
+        if (s.entry == 0)
+            continue;
+        qsizetype i = s.hash & mask;
+        while (table.at(i).entry != 0)
+            i = (i + 1) & mask;
+        table[i] = s;
+    }
+    m_slots = std::move(table);
+}
+
+PreparedRows prepareRows(const QList<QStringList> &rows, int columns, StringIndex &known,
+                         quint32 nextIndex)
 {
     PreparedRows out;
     out.columns = qMax(columns, 0);
     if (out.columns == 0)
         return out;
-    out.sstIndex.reserve(rows.size() * out.columns);
-    out.wraps.reserve(rows.size() * out.columns);
-    out.lines.reserve(rows.size());
+    out.sstIndex.resize(rows.size() * out.columns);
+    out.wraps.resize(rows.size() * out.columns);
+    out.lines.resize(rows.size());
     const QString empty;
-    for (const QStringList &row : rows) {
+    const qsizetype firstNew = known.texts().size();
+    QList<quint32> hashes(out.columns);
+    QList<qsizetype> lengths(out.columns);
+    qsizetype cell = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        auto textAt = [&](int c) -> const QString & { return c < row.size() ? row.at(c) : empty; };
+        // Hash the whole row first and ask for its slots, so that the table's
+        // cache misses overlap instead of following one another.
         int tallest = 1;
         for (int c = 0; c < out.columns; ++c) {
-            const QString text = clampCellText(c < row.size() ? row.at(c) : empty);
-            auto it = known.constFind(text);
-            quint32 index;
-            if (it != known.constEnd()) {
-                index = it.value();
-            } else {
-                index = nextIndex++;
-                known.insert(text, index);
-                out.newStrings.append(text);
-            }
-            out.sstIndex.append(index);
-            const int lines = lineCount(text);
-            out.wraps.append(char(lines > 1 ? 1 : 0));
+            const QString &text = textAt(c);
+            qsizetype n = text.size();
+            if (n > MaxCellChars)
+                n = clampCellText(text).size();
+            const QStringView view(text.constData(), n);
+            hashes[c] = StringIndex::hashOf(view);
+            lengths[c] = n;
+            known.prefetch(hashes.at(c));
+            const int lines = lineCount(view);
+            out.wraps[cell + c] = char(lines > 1 ? 1 : 0);
             out.anyWrap = out.anyWrap || lines > 1;
             tallest = qMax(tallest, lines);
         }
-        out.lines.append(quint8(qMin(tallest, 255)));
+        out.lines[r] = quint8(qMin(tallest, 255));
+        for (int c = 0; c < out.columns; ++c, ++cell) {
+            const QString &text = textAt(c);
+            const QStringView view(text.constData(), lengths.at(c));
+            const qint64 found = known.find(view, hashes.at(c));
+            if (found >= 0) {
+                out.sstIndex[cell] = quint32(found);
+            } else {
+                out.sstIndex[cell] = nextIndex;
+                known.insert(view.size() == text.size() ? text : view.toString(), nextIndex++,
+                             hashes.at(c));
+            }
+        }
     }
+    out.newStrings = std::span<const QString>(known.texts().constData() + firstNew,
+                                             size_t(known.texts().size() - firstNew));
     return out;
 }
 
-QList<quint32> writeCellTable(QByteArray &out, const PreparedRows &rows, int firstRow,
-                              const CellTableFormat &format, bool withDbcell)
+namespace {
+
+constexpr int RowRecordSize = 20;
+constexpr int CellRecordSize = 14;
+
+// Rows of the block that starts at row r (counted from the first prepared
+// row): blocks end on multiples of 32 rows, as Excel lays them out.
+qsizetype rowsInBlock(int firstRow, qsizetype r, qsizetype count)
 {
-    QList<quint32> dbcells;
+    const qint64 absolute = firstRow + r;
+    return qMin<qsizetype>(RowsPerBlock - absolute % RowsPerBlock, count - r);
+}
+
+qint64 blockBytes(qsizetype rows, int columns, bool withDbcell)
+{
+    return qint64(rows) * (RowRecordSize + qint64(columns) * CellRecordSize)
+           + (withDbcell ? 8 + 2 * rows : 0);
+}
+
+} // namespace
+
+CellTableLayout layoutCellTable(const PreparedRows &rows, int firstRow, bool withDbcell,
+                                qint64 start)
+{
+    CellTableLayout layout;
+    layout.end = start;
     const qsizetype count = rows.rowCount();
+    for (qsizetype r = 0; r < count;) {
+        const qsizetype n = rowsInBlock(firstRow, r, count);
+        layout.blockStarts.append(r);
+        layout.end += blockBytes(n, rows.columns, withDbcell);
+        if (withDbcell)
+            layout.dbcells.append(quint32(layout.end - 8 - 2 * n));
+        r += n;
+    }
+    return layout;
+}
+
+void writeCellBlocks(QByteArray &out, const PreparedRows &rows, int firstRow,
+                     const CellTableFormat &format, bool withDbcell, qsizetype from,
+                     qsizetype to)
+{
+    const qsizetype count = qMin(to, rows.rowCount());
     const int columns = rows.columns;
-    constexpr int rowRecordSize = 20;
-    constexpr int cellRecordSize = 14;
-    qsizetype r = 0;
-    while (r < count) {
-        // Blocks end on multiples of 32 rows, as Excel lays them out.
+    out.reserve(out.size() + blockBytes(count - from, columns, withDbcell) + 64);
+    for (qsizetype r = from; r < count;) {
         const int absolute = firstRow + int(r);
-        const qsizetype inBlock =
-            qMin<qsizetype>(RowsPerBlock - absolute % RowsPerBlock, count - r);
+        const qsizetype inBlock = rowsInBlock(firstRow, r, count);
         const qsizetype blockStart = out.size();
-        out.reserve(out.size() + inBlock * (rowRecordSize + columns * cellRecordSize) + 80);
-        for (qsizetype k = 0; k < inBlock; ++k) {
+        out.resize(blockStart + blockBytes(inBlock, columns, withDbcell));
+        char *p = out.data() + blockStart;
+        for (qsizetype k = 0; k < inBlock; ++k, p += RowRecordSize) {
             const int lines = rows.lines.at(r + k);
-            const quint16 height =
-                quint16(qMin<int>(MaxRowHeight, int(format.lineHeight) * lines));
-            char rec[rowRecordSize];
-            put16(rec, ROW);
-            put16(rec + 2, 16);
-            put16(rec + 4, quint16(absolute + k));
-            put16(rec + 6, 0);
-            put16(rec + 8, quint16(columns));
-            put16(rec + 10, height);
-            put16(rec + 12, 0);
-            put16(rec + 14, 0);
+            put16(p, ROW);
+            put16(p + 2, 16);
+            put16(p + 4, quint16(absolute + k));
+            put16(p + 6, 0);
+            put16(p + 8, quint16(columns));
+            put16(p + 10, quint16(qMin<int>(MaxRowHeight, int(format.lineHeight) * lines)));
+            put32(p + 12, 0);
             // Reserved bit 8 is always set; a taller row keeps its own height.
-            put16(rec + 16, quint16(0x0100 | (lines > 1 ? 0x0040 : 0)));
-            put16(rec + 18, 0x000F);
-            out.append(rec, rowRecordSize);
+            put16(p + 16, quint16(0x0100 | (lines > 1 ? 0x0040 : 0)));
+            put16(p + 18, 0x000F);
         }
         for (qsizetype k = 0; k < inBlock; ++k) {
             const qsizetype base = (r + k) * columns;
-            const qsizetype at = out.size();
-            out.resize(at + qsizetype(columns) * cellRecordSize);
-            char *p = out.data() + at;
-            for (int c = 0; c < columns; ++c, p += cellRecordSize) {
+            for (int c = 0; c < columns; ++c, p += CellRecordSize) {
                 put16(p, LABELSST);
                 put16(p + 2, 10);
                 put16(p + 4, quint16(absolute + k));
@@ -109,20 +228,18 @@ QList<quint32> writeCellTable(QByteArray &out, const PreparedRows &rows, int fir
             }
         }
         if (withDbcell) {
-            const qsizetype dbcell = out.size();
-            dbcells.append(quint32(dbcell));
-            append16(out, DBCELL);
-            append16(out, quint16(4 + 2 * inBlock));
-            append32(out, quint32(dbcell - blockStart));
+            put16(p, DBCELL);
+            put16(p + 2, quint16(4 + 2 * inBlock));
+            put32(p + 4, quint32(p - (out.constData() + blockStart)));
             // The first row's cells follow all the block's ROW records; the
             // others follow the previous row's cells.
-            const qsizetype cellsOfRow = qsizetype(columns) * cellRecordSize;
-            for (qsizetype k = 0; k < inBlock; ++k)
-                append16(out, quint16(k == 0 ? (inBlock - 1) * rowRecordSize : cellsOfRow));
+            for (qsizetype k = 0; k < inBlock; ++k) {
+                put16(p + 8 + 2 * k, quint16(k == 0 ? (inBlock - 1) * RowRecordSize
+                                                    : columns * CellRecordSize));
+            }
         }
         r += inBlock;
     }
-    return dbcells;
 }
 
 QByteArray dimensionsData(quint32 firstRow, quint32 lastRowPlus1, quint16 firstCol,

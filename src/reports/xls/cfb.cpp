@@ -2,6 +2,7 @@
 
 #include "biff.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 namespace xls::cfb {
@@ -274,6 +275,23 @@ Document singleStreamDocument(const QString &name, const QByteArray &content)
     return doc;
 }
 
+bool writeSingleStream(QIODevice &out, const QString &name, qint64 size,
+                       const std::function<bool(QIODevice &)> &writer)
+{
+    Document doc = singleStreamDocument(name, {});
+    if (quint64(size) < MiniStreamCutoff) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!writer(buffer))
+            return false;
+        doc.entries[1].content = buffer.data();
+    } else {
+        doc.entries[1].size = size;
+        doc.entries[1].writer = writer;
+    }
+    return write(doc, out);
+}
+
 bool write(const Document &doc, QIODevice &out)
 {
     constexpr int sectorSize = 512;
@@ -288,12 +306,14 @@ bool write(const Document &doc, QIODevice &out)
     QList<qsizetype> bigStreams;
     for (qsizetype i = 0; i < count; ++i) {
         const Entry &e = doc.entries.at(i);
-        if (e.type != Stream || e.content.isEmpty())
+        if (e.type != Stream || e.streamSize() <= 0)
             continue;
-        if (quint64(e.content.size()) >= MiniStreamCutoff) {
+        if (quint64(e.streamSize()) >= MiniStreamCutoff) {
             bigStreams.append(i);
             continue;
         }
+        if (e.writer)
+            return false; // small streams go into the mini stream from memory
         const quint32 n = quint32(sectorsFor(e.content.size(), MiniSectorSize));
         start[i] = quint32(miniFat.size());
         for (quint32 k = 0; k < n; ++k)
@@ -309,7 +329,7 @@ bool write(const Document &doc, QIODevice &out)
         return first;
     };
     for (qsizetype i : std::as_const(bigStreams))
-        start[i] = allocate(sectorsFor(doc.entries.at(i).content.size(), sectorSize));
+        start[i] = allocate(sectorsFor(doc.entries.at(i).streamSize(), sectorSize));
     const quint32 miniStreamStart = allocate(sectorsFor(miniStreamSize, sectorSize));
     const qint64 miniFatSectors = sectorsFor(qint64(miniFat.size()) * 4, sectorSize);
     const quint32 miniFatStart = allocate(miniFatSectors);
@@ -349,8 +369,9 @@ bool write(const Document &doc, QIODevice &out)
         put32(h + 76 + 4 * i, i < fatSectors ? fatStart + quint32(i) : FreeSect);
 
     bool ok = out.write(header) == header.size();
+    // With no data, only the padding after size bytes already written.
     auto writePadded = [&out, &ok](const char *data, qint64 size) {
-        if (size > 0)
+        if (data && size > 0)
             ok = ok && out.write(data, size) == size;
         const qint64 pad = (sectorSize - size % sectorSize) % sectorSize;
         if (pad > 0)
@@ -363,8 +384,16 @@ bool write(const Document &doc, QIODevice &out)
         writePadded(bytes.constData(), bytes.size());
     };
 
-    for (qsizetype i : std::as_const(bigStreams))
-        writePadded(doc.entries.at(i).content.constData(), doc.entries.at(i).content.size());
+    for (qsizetype i : std::as_const(bigStreams)) {
+        const Entry &e = doc.entries.at(i);
+        if (e.writer) {
+            const qint64 before = out.pos();
+            ok = ok && e.writer(out) && out.pos() - before == e.size;
+            writePadded(nullptr, e.size);
+        } else {
+            writePadded(e.content.constData(), e.content.size());
+        }
+    }
     if (miniStreamSize > 0) {
         QByteArray mini;
         mini.reserve(miniStreamSize);
@@ -394,7 +423,7 @@ bool write(const Document &doc, QIODevice &out)
             put32(p + 124, 0);
         } else if (e.type == Stream) {
             put32(p + 116, start.at(i));
-            put32(p + 120, quint32(e.content.size()));
+            put32(p + 120, quint32(e.streamSize()));
             put32(p + 124, 0);
         }
         dir.append(raw);

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // The compound file that holds a workbook's streams ("Workbook", document
@@ -21,6 +23,11 @@ struct Entry
     quint8 type = Unused;
     quint32 left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;
     QByteArray content; // streams only
+    // A large stream may instead be written by a function, size bytes exactly.
+    qint64 size = -1;
+    std::function<bool(QIODevice &)> writer;
+
+    qint64 streamSize() const { return writer ? size : content.size(); }
 };
 
 struct Document
@@ -41,5 +48,9 @@ Document singleStreamDocument(const QString &name, const QByteArray &content);
 
 // Writes the document as a version-3 compound file (512-byte sectors).
 bool write(const Document &doc, QIODevice &out);
+
+// A document of one stream below the root whose content a function writes.
+bool writeSingleStream(QIODevice &out, const QString &name, qint64 size,
+                       const std::function<bool(QIODevice &)> &writer);
 
 } // namespace xls::cfb

@@ -7,10 +7,17 @@
 #include "startup/appcontext.h"
 #include "startup/errlog.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString errLabel = QStringLiteral("frmVSPBlank_Save2XLS");
 const QString sheetName = QStringLiteral("REPORT");
+
+bool isTrimmed(const QString &text)
+{
+    return text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace());
+}
 
 QList<QStringList> exportRows(const QList<QStringList> &rows, int columns, bool withNames)
 {
@@ -23,6 +30,12 @@ QList<QStringList> exportRows(const QList<QStringList> &rows, int columns, bool 
         out.append(names);
     }
     for (const QStringList &row : rows) {
+        // Rows that need no change are shared, not copied: exports run to
+        // a million cells.
+        if (row.size() == columns && std::all_of(row.cbegin(), row.cend(), isTrimmed)) {
+            out.append(row);
+            continue;
+        }
         QStringList cells;
         cells.reserve(columns);
         for (int i = 0; i < columns; ++i)

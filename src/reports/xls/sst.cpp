@@ -8,6 +8,20 @@ namespace xls::sst {
 
 using namespace xls::biff;
 
+namespace {
+
+void writeChars(char *dst, QStringView text, bool wide)
+{
+    if (wide) {
+        qToLittleEndian<quint16>(text.utf16(), text.size(), dst);
+    } else {
+        for (QChar c : text)
+            *dst++ = char(c.unicode());
+    }
+}
+
+} // namespace
+
 Writer::Writer(QByteArray &out, qsizetype recordStart, quint32 firstIndex, int bucketSize)
     : m_out(out), m_recordStart(recordStart), m_index(firstIndex), m_bucketSize(bucketSize)
 {
@@ -41,6 +55,16 @@ void Writer::add(QStringView text)
         m_buckets.append({quint32(m_out.size()), quint16(m_out.size() - m_recordStart)});
     ++m_index;
 
+    const qsizetype at = m_out.size();
+    if (room() >= 3 + count * unit) {
+        // The usual case: the whole string fits in this record.
+        m_out.resize(at + 3 + count * unit);
+        char *dst = m_out.data() + at;
+        put16(dst, quint16(count));
+        dst[2] = char(wide ? 1 : 0);
+        writeChars(dst + 3, text, wide);
+        return;
+    }
     append16(m_out, quint16(count));
     m_out.append(char(wide ? 1 : 0));
 
@@ -49,16 +73,9 @@ void Writer::add(QStringView text)
         qsizetype n = qMin(count - done, room() / unit);
         if (done + n < count && n > 0 && text.at(done + n - 1).isHighSurrogate())
             --n;
-        const QStringView part = text.mid(done, n);
-        const qsizetype at = m_out.size();
-        m_out.resize(at + n * unit);
-        char *dst = m_out.data() + at;
-        if (wide) {
-            qToLittleEndian<quint16>(part.utf16(), n, dst);
-        } else {
-            for (QChar c : part)
-                *dst++ = char(c.unicode());
-        }
+        const qsizetype end = m_out.size();
+        m_out.resize(end + n * unit);
+        writeChars(m_out.data() + end, text.mid(done, n), wide);
         done += n;
         if (done < count) {
             startContinue();

@@ -246,11 +246,13 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
         if (!sst::parse(stream, positions, existing, &unique, &total))
             return refuse(Status::Damaged, QStringLiteral("shared strings are damaged"));
     }
-    QHash<QString, quint32> known;
-    known.reserve(existing.size() + rows.size() * columns);
+    StringIndex known;
+    known.reserve(existing.size());
     for (qsizetype i = 0; i < existing.size(); ++i) {
-        if (existing.at(i).plain && !known.contains(existing.at(i).text))
-            known.insert(existing.at(i).text, quint32(i));
+        const QString &text = existing.at(i).text;
+        const quint32 hash = StringIndex::hashOf(text);
+        if (existing.at(i).plain && known.find(text, hash) < 0)
+            known.insert(text, quint32(i), hash);
     }
     const PreparedRows cells = prepareRows(rows, columns, known, unique);
     const quint32 newUnique = unique + quint32(cells.newStrings.size());
@@ -371,8 +373,10 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
         }
         if (i == lastXf && !wrapXf.isEmpty())
             appendRecord(out, XF, wrapXf);
-        if (i == insertAfter)
-            newDbcells = writeCellTable(out, cells, firstRow, format, withDbcell);
+        if (i == insertAfter) {
+            newDbcells = layoutCellTable(cells, firstRow, withDbcell, out.size()).dbcells;
+            writeCellBlocks(out, cells, firstRow, format, withDbcell);
+        }
     }
     const qsizetype newTail = out.size();
     out.append(stream.constData() + tail, stream.size() - tail);

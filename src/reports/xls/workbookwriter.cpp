@@ -4,6 +4,8 @@
 #include "celltable.h"
 #include "sst.h"
 
+#include <QBuffer>
+
 namespace xls {
 
 using namespace xls::biff;
@@ -93,20 +95,19 @@ constexpr quint16 LineHeight = 330; // one line of 12-point text
 
 } // namespace
 
-QByteArray newWorkbookStream(const QString &sheetName, const QList<QStringList> &rows,
-                             int columns)
+NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStringList> &rows,
+                                     int columns)
 {
-    QHash<QString, quint32> known;
-    const PreparedRows cells = prepareRows(rows, columns, known, 0);
-    const quint32 unique = quint32(cells.newStrings.size());
+    m_known.reserveSlots(rows.size() * qMax(columns, 0) / 2);
+    m_cells = prepareRows(rows, columns, m_known, 0);
+    const quint32 unique = quint32(m_cells.newStrings.size());
     const int bucket = sst::bucketSize(unique);
 
-    QByteArray out;
+    QByteArray &out = m_head;
     qsizetype textBytes = 0;
-    for (const QString &s : cells.newStrings)
+    for (const QString &s : m_cells.newStrings)
         textBytes += 3 + 2 * s.size();
-    out.reserve(4096 + textBytes + textBytes / 8000 * 5 + cells.sstIndex.size() * 14
-                + cells.rowCount() * 21);
+    out.reserve(4096 + textBytes + textBytes / 8000 * 5 + 4 * m_cells.rowCount() / 32);
 
     appendRecord(out, BOF, bofData(GlobalsSubstream));
     QByteArray codepage;
@@ -124,7 +125,7 @@ QByteArray newWorkbookStream(const QString &sheetName, const QList<QStringList> 
     QByteArray style;
     append16(style, 0x8000); // built-in style on format 0
     style.append(char(0));   // Normal
-    style.append(char(char(0xFF)));
+    style.append(char(0xFF));
     appendRecord(out, STYLE, style);
 
     const qsizetype boundSheet = out.size();
@@ -136,20 +137,19 @@ QByteArray newWorkbookStream(const QString &sheetName, const QList<QStringList> 
     appendRecord(out, BOUNDSHEET, sheetEntry);
 
     const qsizetype sstRecord = beginRecord(out, SST) - 2;
-    append32(out, quint32(cells.sstIndex.size()));
+    append32(out, quint32(m_cells.sstIndex.size()));
     append32(out, unique);
     sst::Writer strings(out, sstRecord, 0, bucket);
-    for (const QString &s : cells.newStrings)
+    for (const QString &s : m_cells.newStrings)
         strings.add(s);
     strings.finish();
     appendRecord(out, EXTSST, sst::extSstData(bucket, strings.bucketStarts()));
     appendRecord(out, EOF_, {});
 
     // The worksheet.
-    const qsizetype sheetStart = out.size();
-    put32(out.data() + boundSheet + 4, quint32(sheetStart));
+    put32(out.data() + boundSheet + 4, quint32(out.size()));
     appendRecord(out, BOF, bofData(WorksheetSubstream));
-    const qsizetype rowCount = cells.rowCount();
+    const qsizetype rowCount = m_cells.rowCount();
     const qsizetype blocks = rowCount == 0 ? 0 : (rowCount + RowsPerBlock - 1) / RowsPerBlock;
     const qsizetype index = out.size();
     QByteArray indexData(16 + 4 * blocks, '\0');
@@ -167,13 +167,48 @@ QByteArray newWorkbookStream(const QString &sheetName, const QList<QStringList> 
                  rowCount == 0 ? dimensionsData(0, 0, 0, 0)
                                : dimensionsData(0, quint32(rowCount), 0, quint16(columns)));
 
-    const QList<quint32> dbcells =
-        writeCellTable(out, cells, 0, {PlainXf, WrapXf, LineHeight}, true);
-    for (qsizetype i = 0; i < dbcells.size(); ++i)
-        put32(out.data() + index + 4 + 16 + 4 * i, dbcells.at(i));
-    appendRecord(out, WINDOW2, window2Data());
-    appendRecord(out, EOF_, {});
-    return out;
+    m_layout = layoutCellTable(m_cells, 0, true, out.size());
+    for (qsizetype i = 0; i < m_layout.dbcells.size(); ++i)
+        put32(out.data() + index + 4 + 16 + 4 * i, m_layout.dbcells.at(i));
+    appendRecord(m_tail, WINDOW2, window2Data());
+    appendRecord(m_tail, EOF_, {});
+}
+
+qint64 NewWorkbookStream::size() const
+{
+    return m_layout.end + m_tail.size();
+}
+
+bool NewWorkbookStream::writeTo(QIODevice &out) const
+{
+    if (out.write(m_head) != m_head.size())
+        return false;
+    // The cells go out in pieces of about 256 KB, one buffer reused.
+    constexpr qsizetype piece = 1 << 18;
+    QByteArray buffer;
+    const qsizetype blocks = m_layout.blockStarts.size();
+    for (qsizetype b = 0; b < blocks;) {
+        qsizetype e = b + 1;
+        while (e < blocks && qint64(m_layout.blockStarts.at(e) - m_layout.blockStarts.at(b))
+                                     * m_cells.columns * 14 < piece)
+            ++e;
+        buffer.resize(0);
+        writeCellBlocks(buffer, m_cells, 0, {PlainXf, WrapXf, LineHeight}, true,
+                        m_layout.blockStarts.at(b),
+                        e < blocks ? m_layout.blockStarts.at(e) : m_cells.rowCount());
+        if (out.write(buffer) != buffer.size())
+            return false;
+        b = e;
+    }
+    return out.write(m_tail) == m_tail.size();
+}
+
+QByteArray NewWorkbookStream::bytes() const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeTo(buffer);
+    return buffer.data();
 }
 
 } // namespace xls

@@ -19,12 +19,12 @@ Result failure(Status status, const QString &reason)
     return {status, reason};
 }
 
-Result save(const QString &fileName, const cfb::Document &doc)
+Result save(const QString &fileName, const std::function<bool(QIODevice &)> &write)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return failure(Status::CannotCreate, file.errorString());
-    if (!cfb::write(doc, file)) {
+    if (!write(file)) {
         const QString why = file.errorString();
         file.cancelWriting();
         return failure(Status::WriteFailed, why);
@@ -43,8 +43,11 @@ Result writeNewWorkbook(const QString &fileName, const QString &sheetName,
         return failure(Status::TooManyColumns, QStringLiteral("more than 256 columns"));
     if (rows.size() > biff::SheetRows)
         return failure(Status::TooManyRows, QStringLiteral("more than 65536 rows"));
-    return save(fileName, cfb::singleStreamDocument(
-                              workbookStream, newWorkbookStream(sheetName, rows, columns)));
+    const NewWorkbookStream stream(sheetName, rows, columns);
+    return save(fileName, [&stream](QIODevice &out) {
+        return cfb::writeSingleStream(out, workbookStream, stream.size(),
+                                      [&stream](QIODevice &d) { return stream.writeTo(d); });
+    });
 }
 
 Result appendToWorkbook(const QString &fileName, const QString &sheetName,
@@ -74,7 +77,7 @@ Result appendToWorkbook(const QString &fileName, const QString &sheetName,
     if (rows.isEmpty())
         return {};
     doc.entries[workbook].content = std::move(appended.stream);
-    return save(fileName, doc);
+    return save(fileName, [&doc](QIODevice &out) { return cfb::write(doc, out); });
 }
 
 } // namespace xls
