@@ -18,6 +18,7 @@ enum RecordType : quint16 {
     DIMENSIONS = 0x0200,
     ROW = 0x0208,
     DEFCOLWIDTH = 0x0055,
+    COLINFO = 0x007D,
     DEFAULTROWHEIGHT = 0x0225,
     WINDOW1 = 0x003D,
     WINDOW2 = 0x023E,

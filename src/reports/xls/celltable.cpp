@@ -8,17 +8,32 @@ using namespace xls::biff;
 
 namespace {
 
-// Lines a text shows with wrapping on: CR LF, LF and a lone CR each break.
-int lineCount(QStringView text)
+struct TextShape
 {
     int lines = 1;
+    int widest = 0; // in widths of a digit: ideographs and other wide characters count 2
+};
+
+// Lines a text shows with wrapping on (CR LF, LF and a lone CR each break)
+// and its widest line.
+TextShape shapeOf(QStringView text)
+{
+    TextShape shape;
+    int width = 0;
     const qsizetype n = text.size();
     const QChar *p = text.data();
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == u'\n' || (p[i] == u'\r' && (i + 1 >= n || p[i + 1] != u'\n')))
-            ++lines;
+        const char16_t c = p[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || p[i + 1] != u'\n'))) {
+            ++shape.lines;
+            shape.widest = qMax(shape.widest, width);
+            width = 0;
+        } else if (c != u'\r' && !QChar::isLowSurrogate(c)) {
+            width += c >= 0x1100 ? 2 : 1;
+        }
     }
-    return lines;
+    shape.widest = qMax(shape.widest, width);
+    return shape;
 }
 
 constexpr quint16 MaxRowHeight = 8190; // 409.5 points
@@ -108,6 +123,7 @@ PreparedRows prepareRows(const QList<QStringList> &rows, int columns, StringInde
     out.sstIndex.resize(rows.size() * out.columns);
     out.wraps.resize(rows.size() * out.columns);
     out.lines.resize(rows.size());
+    out.widths.fill(0, out.columns);
     const QString empty;
     const qsizetype firstNew = known.texts().size();
     QList<quint32> hashes(out.columns);
@@ -128,10 +144,12 @@ PreparedRows prepareRows(const QList<QStringList> &rows, int columns, StringInde
             hashes[c] = StringIndex::hashOf(view);
             lengths[c] = n;
             known.prefetch(hashes.at(c));
-            const int lines = lineCount(view);
-            out.wraps[cell + c] = char(lines > 1 ? 1 : 0);
-            out.anyWrap = out.anyWrap || lines > 1;
-            tallest = qMax(tallest, lines);
+            const TextShape shape = shapeOf(view);
+            out.wraps[cell + c] = char(shape.lines > 1 ? 1 : 0);
+            out.anyWrap = out.anyWrap || shape.lines > 1;
+            tallest = qMax(tallest, shape.lines);
+            if (shape.widest > out.widths.at(c))
+                out.widths[c] = quint16(qMin(shape.widest, 0xFFFF));
         }
         out.lines[r] = quint8(qMin(tallest, 255));
         for (int c = 0; c < out.columns; ++c, ++cell) {
@@ -212,8 +230,9 @@ void writeCellBlocks(QByteArray &out, const PreparedRows &rows, int firstRow,
             put16(p + 8, quint16(columns));
             put16(p + 10, quint16(qMin<int>(MaxRowHeight, int(format.lineHeight) * lines)));
             put32(p + 12, 0);
-            // Reserved bit 8 is always set; a taller row keeps its own height.
-            put16(p + 16, quint16(0x0100 | (lines > 1 ? 0x0040 : 0)));
+            // Reserved bit 8 is always set. The height is not marked as set by
+            // hand, so that applications may fit it to the wrapped text.
+            put16(p + 16, 0x0100);
             put16(p + 18, 0x000F);
         }
         for (qsizetype k = 0; k < inBlock; ++k) {

@@ -55,6 +55,7 @@ struct PreparedRows
     QList<quint32> sstIndex;   // row by row, columns cells a row
     QByteArray wraps;          // 1 where the cell holds a line break
     QList<quint8> lines;       // lines of the tallest cell, per row
+    QList<quint16> widths;     // widest line per column, in digit widths
     // Strings the table does not hold yet, in index order; they live in the
     // StringIndex the rows were prepared with.
     std::span<const QString> newStrings;

@@ -163,6 +163,18 @@ NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStri
     QByteArray defColWidth;
     append16(defColWidth, 8);
     appendRecord(out, DEFCOLWIDTH, defColWidth);
+    // Columns as wide as their widest line, within reason, so that lines
+    // break where the text breaks them.
+    for (int c = 0; c < m_cells.columns; ++c) {
+        QByteArray colInfo;
+        append16(colInfo, quint16(c));
+        append16(colInfo, quint16(c));
+        append16(colInfo, quint16(256 * qBound(8, m_cells.widths.at(c) + 2, 60)));
+        append16(colInfo, PlainXf);
+        append16(colInfo, 0);
+        append16(colInfo, 0);
+        appendRecord(out, COLINFO, colInfo);
+    }
     appendRecord(out, DIMENSIONS,
                  rowCount == 0 ? dimensionsData(0, 0, 0, 0)
                                : dimensionsData(0, quint32(rowCount), 0, quint16(columns)));
