@@ -1,7 +1,7 @@
 // Writes 65,000 rows of 15 Traditional Chinese cells as a workbook through
 // Save2XLS and as CSV, and prints the times and their ratio (aim: under 3).
 
-#include "save2xls.h"
+#include "reports/xls/save2xls.h"
 
 #include "scriptedplatform.h"
 

@@ -9,6 +9,7 @@ bigsst      "REPORT" and "Other" with 1,500 distinct strings, so the shared
 emptyreport "Other" with cells and an empty "REPORT"
 noreport    "Sheet1" and "資料", no "REPORT"
 nearlimit   "REPORT" with its last cell in row 65,531 (index 65530)
+numbers     "REPORT" and "Other" holding numbers only
 """
 import datetime
 import sys
@@ -71,6 +72,15 @@ def nearlimit(book):
     report = book.add_sheet("REPORT")
     report.write(0, 0, "開頭")
     report.write(65530, 0, "最後")
+
+
+def numbers(book):
+    report = book.add_sheet("REPORT")
+    other = book.add_sheet("Other")
+    for r in range(40):
+        report.write(r, 0, r)
+        report.write(r, 1, r * 0.25)
+        other.write(r, 0, -r)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 // Workbooks we write, read back cell by cell by readers we did not write;
 // samples to append to, made by writers we did not write.
 
-#include "save2xls.h"
-#include "xlsfile.h"
 #include "xlstools.h"
+
+#include "reports/xls/save2xls.h"
+#include "reports/xls/xlsfile.h"
 
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
@@ -289,6 +290,8 @@ void TestXls::appendToSample_data()
     QTest::newRow("xlwt, shared strings in CONTINUE records, twice")
         << "xlwt" << "bigsst" << 150 << rows << 5 << true;
     QTest::newRow("xlwt, empty REPORT") << "xlwt" << "emptyreport" << 0 << rows << 5 << false;
+    QTest::newRow("xlwt, numbers only, no shared strings")
+        << "xlwt" << "numbers-nosst" << 40 << rows << 5 << false;
     QTest::newRow("xlwt, up to the last row")
         << "xlwt" << "nearlimit" << 65531 << rows.mid(0, 5) << 5 << false;
     QTest::newRow("writeexcel, properties, comment, chart sheet")
@@ -318,7 +321,11 @@ void TestXls::appendToSample()
         QVERIFY(Save2XLS(exportRows(40), 5, sample));
     } else {
         QString error;
-        QVERIFY2(makeSample(tool, variant, sample, &error), qPrintable(error));
+        const bool noStrings = variant.endsWith(QLatin1String("-nosst"));
+        QVERIFY2(makeSample(tool, noStrings ? variant.chopped(6) : variant, sample, &error),
+                 qPrintable(error));
+        if (noStrings)
+            QVERIFY(dropSharedStrings(sample));
     }
     QVERIFY(QFile::copy(sample, file));
     const QJsonObject before = readWithXlrd(sample);

@@ -1,12 +1,14 @@
 #include "xlstools.h"
 
-#include "biff.h"
-#include "cfb.h"
+#include "reports/xls/biff.h"
+#include "reports/xls/cfb.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+
+#include <functional>
 
 namespace xlstools {
 
@@ -178,7 +180,12 @@ QByteArray biff5File(const QString &streamName)
     return out.data();
 }
 
-bool encryptFile(const QString &file)
+namespace {
+
+// Rewrites the records of the workbook globals through edit, moving the
+// sheets' positions by what the globals grew or shrank.
+bool editGlobals(const QString &file,
+                 const std::function<QList<QByteArray>(const QList<QByteArray> &)> &edit)
 {
     xls::cfb::Document doc;
     if (!xls::cfb::read(readFile(file), doc, nullptr))
@@ -186,29 +193,61 @@ bool encryptFile(const QString &file)
     const int wb = xls::cfb::findRootStream(doc, QStringLiteral("Workbook"));
     if (wb < 0)
         return false;
-    QByteArray stream = doc.entries.at(wb).content;
-    QByteArray filePass;
-    append16(filePass, 0); // XOR obfuscation
-    append16(filePass, 0x1234);
-    append16(filePass, 0x5678);
-    const QByteArray inserted = record(FILEPASS, filePass);
-    const qsizetype firstAfterBof = 4 + u16(stream.constData() + 2);
-    stream.insert(firstAfterBof, inserted);
-    for (qsizetype pos = 0; pos + 4 <= stream.size();) {
+    const QByteArray stream = doc.entries.at(wb).content;
+    QList<QByteArray> globals;
+    qsizetype pos = 0;
+    while (pos + 4 <= stream.size()) {
         const quint16 type = u16(stream.constData() + pos);
-        const quint16 length = u16(stream.constData() + pos + 2);
-        if (type == BOUNDSHEET) {
-            char *p = stream.data() + pos + 4;
-            put32(p, u32(p) + quint32(inserted.size()));
-        }
+        const qsizetype size = 4 + u16(stream.constData() + pos + 2);
+        globals.append(stream.mid(pos, size));
+        pos += size;
         if (type == EOF_)
             break;
-        pos += 4 + length;
     }
-    doc.entries[wb].content = stream;
+    QByteArray edited;
+    for (const QByteArray &r : edit(globals))
+        edited += r;
+    const qint64 shift = edited.size() - pos;
+    for (qsizetype at = 0; at + 4 <= edited.size();) {
+        if (u16(edited.constData() + at) == BOUNDSHEET) {
+            char *p = edited.data() + at + 4;
+            put32(p, quint32(u32(p) + shift));
+        }
+        at += 4 + u16(edited.constData() + at + 2);
+    }
+    doc.entries[wb].content = edited + stream.mid(pos);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     return xls::cfb::write(doc, out) && writeFile(file, out.data());
+}
+
+} // namespace
+
+bool encryptFile(const QString &file)
+{
+    return editGlobals(file, [](QList<QByteArray> records) {
+        QByteArray filePass;
+        append16(filePass, 0); // XOR obfuscation
+        append16(filePass, 0x1234);
+        append16(filePass, 0x5678);
+        records.insert(1, record(FILEPASS, filePass));
+        return records;
+    });
+}
+
+bool dropSharedStrings(const QString &file)
+{
+    return editGlobals(file, [](const QList<QByteArray> &records) {
+        QList<QByteArray> kept;
+        bool inTable = false;
+        for (const QByteArray &r : records) {
+            const quint16 type = u16(r.constData());
+            inTable = type == SST || type == EXTSST || (inTable && type == CONTINUE);
+            if (!inTable)
+                kept.append(r);
+        }
+        return kept;
+    });
 }
 
 QByteArray readFile(const QString &file)

@@ -32,9 +32,12 @@ QString compareTextRows(const QJsonObject &sheet, const QList<QStringList> &rows
 
 // Hand-made inputs the writers cannot make.
 QByteArray biff5File(const QString &streamName);
-// Inserts a FILEPASS record after the workbook's first BOF (moving the
-// sheets' positions along), as an encrypted workbook has.
+// Inserts a FILEPASS record after the workbook's first BOF, as an encrypted
+// workbook has.
 bool encryptFile(const QString &file);
+// Drops the shared-string table (SST, its CONTINUE records, EXTSST) of a
+// workbook whose cells use none of it.
+bool dropSharedStrings(const QString &file);
 
 QByteArray readFile(const QString &file);
 bool writeFile(const QString &file, const QByteArray &bytes);

@@ -24,12 +24,15 @@ public:
     // The table index of the text, or -1.
     qint64 find(QStringView text, quint32 hash) const;
     void insert(const QString &text, quint32 index, quint32 hash);
-    bool contains(QStringView text) const { return find(text, hashOf(text)) >= 0; }
     // Brings the text's first slot into the cache ahead of find().
     void prefetch(quint32 hash) const
     {
+#if defined(__GNUC__)
         if (!m_slots.isEmpty())
             __builtin_prefetch(m_slots.constData() + (hash & (m_slots.size() - 1)));
+#else
+        Q_UNUSED(hash);
+#endif
     }
 
     static quint32 hashOf(QStringView text);

@@ -74,7 +74,7 @@ Result appendToWorkbook(const QString &fileName, const QString &sheetName,
         appendRowsToStream(doc.entries.at(workbook).content, sheetName, rows, columns);
     if (!appended.ok())
         return appended;
-    if (rows.isEmpty())
+    if (rows.isEmpty() || columns <= 0)
         return {};
     doc.entries[workbook].content = std::move(appended.stream);
     return save(fileName, [&doc](QIODevice &out) { return cfb::write(doc, out); });
