@@ -36,7 +36,9 @@ QList<QStringList> reportRows(int rows, int columns)
                 row.append(QString::fromUtf16(stores[(r / 7) % 5]) + QString::number(c));
                 break;
             case 2:
-                row.append(QStringLiteral("A%1->A%2\r\nB%1->B%2").arg(r * 100 + c, 6, 10, QLatin1Char('0')).arg(r * 100 + c + 50, 6, 10, QLatin1Char('0')));
+                row.append(QStringLiteral("A%1->A%2\r\nB%1->B%2")
+                               .arg(r * 100 + c, 6, 10, QLatin1Char('0'))
+                               .arg(r * 100 + c + 50, 6, 10, QLatin1Char('0')));
                 break;
             default: {
                 QString s = QStringLiteral("票券第");
@@ -99,8 +101,7 @@ bool writeCsv(const QList<QStringList> &rows, const QString &fileName)
     return file.commit();
 }
 
-template<typename F>
-double bestOf(int runs, F &&run)
+template <typename F> double bestOf(int runs, F &&run)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {

@@ -156,8 +156,10 @@ void TestXls::verifyReadBack(const QString &file, const Rows &expected, int firs
         if (c.at(0).toInt() < firstRow)
             continue;
         const bool multiLine = c.at(3).toString().contains(u'\n');
-        QVERIFY2(c.at(5).toInt() == (multiLine ? 1 : 0),
-                 qPrintable(QStringLiteral("wrap of cell (%1,%2)").arg(c.at(0).toInt()).arg(c.at(1).toInt())));
+        QVERIFY2(
+            c.at(5).toInt() == (multiLine ? 1 : 0),
+            qPrintable(
+                QStringLiteral("wrap of cell (%1,%2)").arg(c.at(0).toInt()).arg(c.at(1).toInt())));
     }
 
     const QJsonObject perl = readWithParseExcel(file);
@@ -181,8 +183,9 @@ void TestXls::newWorkbook_data()
     QTest::addColumn<int>("columns");
     QTest::addColumn<Rows>("expected"); // the cells after the column names
 
-    const Rows chinese{{QStringLiteral("票券發行作業"), QStringLiteral("台北店"), QStringLiteral("A00001")},
-                       {QStringLiteral("禮券"), QStringLiteral("新竹店"), QStringLiteral("B00001")}};
+    const Rows chinese{
+        {QStringLiteral("票券發行作業"), QStringLiteral("台北店"), QStringLiteral("A00001")},
+        {QStringLiteral("禮券"), QStringLiteral("新竹店"), QStringLiteral("B00001")}};
     QTest::newRow("traditional chinese") << chinese << 3 << chinese;
 
     const Rows outside{{astral(0x20000) + astral(0x2A6A5), astral(0x1F600) + QStringLiteral("票")}};
@@ -200,8 +203,8 @@ void TestXls::newWorkbook_data()
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve.append(QStringLiteral("欄%1").arg(i));
-    QTest::newRow("short rows padded") << Rows{twelve, twelve} << 15
-                                       << Rows{twelve + QStringList(3), twelve + QStringList(3)};
+    QTest::newRow("short rows padded")
+        << Rows{twelve, twelve} << 15 << Rows{twelve + QStringList(3), twelve + QStringList(3)};
 
     const QString longest(32767, QChar(u'票'));
     const QString pairAtTheEnd = QString(32766, u'a') + astral(0x20000);
@@ -223,7 +226,8 @@ void TestXls::newWorkbook_data()
     for (int r = 0; r < 2000; ++r) {
         QStringList row;
         for (int c = 0; c < 10; ++c)
-            row.append(c % 2 ? QStringLiteral("門市%1").arg(c) : QStringLiteral("票%1-%2").arg(r).arg(c));
+            row.append(c % 2 ? QStringLiteral("門市%1").arg(c)
+                             : QStringLiteral("票%1-%2").arg(r).arg(c));
         many.append(row);
     }
     QTest::newRow("many rows") << many << 10 << many;
@@ -286,24 +290,32 @@ void TestXls::appendToSample_data()
     QTest::addColumn<bool>("twice");
 
     const Rows rows = exportRows(70);
-    QTest::newRow("xlwt, three sheets") << "xlwt" << "multi" << 4 << rows << 5 << false;
+    QTest::newRow("xlwt, three sheets") << "xlwt"
+                                        << "multi" << 4 << rows << 5 << false;
     QTest::newRow("xlwt, shared strings in CONTINUE records, twice")
-        << "xlwt" << "bigsst" << 150 << rows << 5 << true;
-    QTest::newRow("xlwt, empty REPORT") << "xlwt" << "emptyreport" << 0 << rows << 5 << false;
+        << "xlwt"
+        << "bigsst" << 150 << rows << 5 << true;
+    QTest::newRow("xlwt, empty REPORT") << "xlwt"
+                                        << "emptyreport" << 0 << rows << 5 << false;
     QTest::newRow("xlwt, numbers only, no shared strings")
-        << "xlwt" << "numbers-nosst" << 40 << rows << 5 << false;
+        << "xlwt"
+        << "numbers-nosst" << 40 << rows << 5 << false;
     QTest::newRow("xlwt, up to the last row")
-        << "xlwt" << "nearlimit" << 65531 << rows.mid(0, 5) << 5 << false;
+        << "xlwt"
+        << "nearlimit" << 65531 << rows.mid(0, 5) << 5 << false;
     QTest::newRow("writeexcel, properties, comment, chart sheet")
-        << "writeexcel" << "multi" << 3 << rows << 5 << false;
+        << "writeexcel"
+        << "multi" << 3 << rows << 5 << false;
     QTest::newRow("writeexcel, shared strings in CONTINUE records")
-        << "writeexcel" << "bigsst" << 200 << rows << 5 << false;
-    QTest::newRow("ours, INDEX and DBCELL, twice") << "ours" << "" << 41 << rows << 5 << true;
+        << "writeexcel"
+        << "bigsst" << 200 << rows << 5 << false;
+    QTest::newRow("ours, INDEX and DBCELL, twice") << "ours"
+                                                   << "" << 41 << rows << 5 << true;
     QStringList wide;
     for (int i = 0; i < 256; ++i)
         wide.append(QStringLiteral("第%1欄").arg(i));
-    QTest::newRow("256 columns") << "xlwt" << "emptyreport" << 0 << Rows{wide, wide} << 256
-                                 << false;
+    QTest::newRow("256 columns") << "xlwt"
+                                 << "emptyreport" << 0 << Rows{wide, wide} << 256 << false;
 }
 
 void TestXls::appendToSample()
@@ -418,8 +430,10 @@ void TestXls::refusedSample()
     } else if (kind == QLatin1String("encrypted")) {
         QVERIFY(makeSample(QStringLiteral("xlwt"), QStringLiteral("multi"), file, &error));
         QVERIFY(encryptFile(file));
-        QVERIFY(readWithXlrd(file).value(QStringLiteral("error")).toString().contains(
-            QStringLiteral("encrypted")));
+        QVERIFY(readWithXlrd(file)
+                    .value(QStringLiteral("error"))
+                    .toString()
+                    .contains(QStringLiteral("encrypted")));
     } else if (kind.startsWith(QLatin1String("biff5"))) {
         QVERIFY(writeFile(file, biff5File(kind == QLatin1String("biff5book")
                                               ? QStringLiteral("Book")
@@ -427,9 +441,9 @@ void TestXls::refusedSample()
         const QJsonObject read = readWithXlrd(file, false);
         const int biff = read.value(QStringLiteral("biff")).toInt();
         QVERIFY2(biff == 50 || biff == 70, qPrintable(QString::number(biff)));
-        QCOMPARE(compareTextRows(sheet(read, QStringLiteral("REPORT")),
-                                 {{QStringLiteral("BIFF5")}}, 0),
-                 QString());
+        QCOMPARE(
+            compareTextRows(sheet(read, QStringLiteral("REPORT")), {{QStringLiteral("BIFF5")}}, 0),
+            QString());
     } else if (kind != QLatin1String("missing")) {
         QVERIFY2(makeSample(QStringLiteral("xlwt"), kind, file, &error), qPrintable(error));
     }

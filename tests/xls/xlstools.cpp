@@ -25,8 +25,7 @@ QJsonObject runJson(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit
-        || p.exitCode() != 0) {
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         return {{QStringLiteral("error"),
                  QStringLiteral("%1 %2 failed: %3 %4")
                      .arg(program, args.join(u' '), p.errorString(),
@@ -67,16 +66,15 @@ QJsonObject checkStructure(const QString &file)
     return runJson(python, {scripts + QStringLiteral("/biffcheck.py"), file});
 }
 
-bool makeSample(const QString &tool, const QString &variant, const QString &file,
-                QString *error)
+bool makeSample(const QString &tool, const QString &variant, const QString &file, QString *error)
 {
     QProcess p;
     if (tool == QLatin1String("xlwt"))
         p.start(python, {scripts + QStringLiteral("/makesample.py"), variant, file});
     else
         p.start(perl, {scripts + QStringLiteral("/makesample.pl"), variant, file});
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit
-                    && p.exitCode() == 0;
+    const bool ok =
+        p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && error)
         *error = p.errorString() + u' ' + QString::fromUtf8(p.readAllStandardError());
     return ok;
@@ -121,7 +119,8 @@ QString compareTextRows(const QJsonObject &sheet, const QList<QStringList> &rows
         if (r >= rows.size() || col >= rows.at(r).size())
             return where + QStringLiteral(" should not be there");
         if (c.at(2).toString().compare(QLatin1String("text"), Qt::CaseInsensitive) != 0)
-            return where + QStringLiteral(" is ") + c.at(2).toString() + QStringLiteral(", not text");
+            return where + QStringLiteral(" is ") + c.at(2).toString() +
+                   QStringLiteral(", not text");
         const QString got = c.at(3).toString();
         if (got != rows.at(r).at(col)) {
             return where + QStringLiteral(" reads \"%1\" (%2 units), expected \"%3\" (%4 units)")
@@ -172,8 +171,8 @@ QByteArray biff5File(const QString &streamName)
     append16(label, 0);
     append16(label, 5);
     label.append("BIFF5");
-    const QByteArray stream = globals + bof(WorksheetSubstream) + record(DIMENSIONS, dims)
-                              + record(LABEL, label) + record(EOF_, {});
+    const QByteArray stream = globals + bof(WorksheetSubstream) + record(DIMENSIONS, dims) +
+                              record(LABEL, label) + record(EOF_, {});
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     xls::cfb::write(xls::cfb::singleStreamDocument(streamName, stream), out);

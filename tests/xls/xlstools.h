@@ -17,8 +17,7 @@ QJsonObject readWithXlrd(const QString &file, bool withFormats = true);
 QJsonObject readWithParseExcel(const QString &file);
 QJsonObject checkStructure(const QString &file);
 // tool: "xlwt" or "writeexcel"; false with the tool's output in *error.
-bool makeSample(const QString &tool, const QString &variant, const QString &file,
-                QString *error);
+bool makeSample(const QString &tool, const QString &variant, const QString &file, QString *error);
 
 // The sheet of that name in a reader's output, or an empty object.
 QJsonObject sheet(const QJsonObject &book, const QString &name);

@@ -93,8 +93,16 @@ inline void append32(QByteArray &out, quint32 v)
 inline bool isCellRecord(quint16 type)
 {
     switch (type) {
-    case FORMULA: case MULRK: case MULBLANK: case RSTRING: case BLANK: case NUMBER:
-    case LABEL: case BOOLERR: case RK: case LABELSST:
+    case FORMULA:
+    case MULRK:
+    case MULBLANK:
+    case RSTRING:
+    case BLANK:
+    case NUMBER:
+    case LABEL:
+    case BOOLERR:
+    case RK:
+    case LABELSST:
         return true;
     default:
         return false;

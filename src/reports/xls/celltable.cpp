@@ -166,7 +166,7 @@ PreparedRows prepareRows(const QList<QStringList> &rows, int columns, StringInde
         }
     }
     out.newStrings = std::span<const QString>(known.texts().constData() + firstNew,
-                                             size_t(known.texts().size() - firstNew));
+                                              size_t(known.texts().size() - firstNew));
     return out;
 }
 
@@ -185,8 +185,8 @@ qsizetype rowsInBlock(int firstRow, qsizetype r, qsizetype count)
 
 qint64 blockBytes(qsizetype rows, int columns, bool withDbcell)
 {
-    return qint64(rows) * (RowRecordSize + qint64(columns) * CellRecordSize)
-           + (withDbcell ? 8 + 2 * rows : 0);
+    return qint64(rows) * (RowRecordSize + qint64(columns) * CellRecordSize) +
+           (withDbcell ? 8 + 2 * rows : 0);
 }
 
 } // namespace
@@ -209,8 +209,7 @@ CellTableLayout layoutCellTable(const PreparedRows &rows, int firstRow, bool wit
 }
 
 void writeCellBlocks(QByteArray &out, const PreparedRows &rows, int firstRow,
-                     const CellTableFormat &format, bool withDbcell, qsizetype from,
-                     qsizetype to)
+                     const CellTableFormat &format, bool withDbcell, qsizetype from, qsizetype to)
 {
     const qsizetype count = qMin(to, rows.rowCount());
     const int columns = rows.columns;
@@ -253,8 +252,8 @@ void writeCellBlocks(QByteArray &out, const PreparedRows &rows, int firstRow,
             // The first row's cells follow all the block's ROW records; the
             // others follow the previous row's cells.
             for (qsizetype k = 0; k < inBlock; ++k) {
-                put16(p + 8 + 2 * k, quint16(k == 0 ? (inBlock - 1) * RowRecordSize
-                                                    : columns * CellRecordSize));
+                put16(p + 8 + 2 * k,
+                      quint16(k == 0 ? (inBlock - 1) * RowRecordSize : columns * CellRecordSize));
             }
         }
         r += inBlock;

@@ -37,7 +37,10 @@ public:
 
     static quint32 hashOf(QStringView text);
     // Every text inserted, in order.
-    const QList<QString> &texts() const { return m_texts; }
+    const QList<QString> &texts() const
+    {
+        return m_texts;
+    }
 
 private:
     struct Slot
@@ -55,10 +58,10 @@ private:
 struct PreparedRows
 {
     int columns = 0;
-    QList<quint32> sstIndex;   // row by row, columns cells a row
-    QByteArray wraps;          // 1 where the cell holds a line break
-    QList<quint8> lines;       // lines of the tallest cell, per row
-    QList<quint16> widths;     // widest line per column, in digit widths
+    QList<quint32> sstIndex; // row by row, columns cells a row
+    QByteArray wraps;        // 1 where the cell holds a line break
+    QList<quint8> lines;     // lines of the tallest cell, per row
+    QList<quint16> widths;   // widest line per column, in digit widths
     // Strings the table does not hold yet, in index order; they live in the
     // StringIndex the rows were prepared with.
     std::span<const QString> newStrings;

@@ -164,8 +164,8 @@ bool read(const QByteArray &file, Document &doc, QString *reason)
 
     QList<quint32> sectors;
     QByteArray dir;
-    if (!in.chain(fat, firstDir, sectors)
-        || !in.gather(sectors, qint64(sectors.size()) * sectorSize, dir))
+    if (!in.chain(fat, firstDir, sectors) ||
+        !in.gather(sectors, qint64(sectors.size()) * sectorSize, dir))
         return refuse(in.error);
     if (dir.size() < EntrySize)
         return refuse(QStringLiteral("no directory"));
@@ -194,8 +194,8 @@ bool read(const QByteArray &file, Document &doc, QString *reason)
     auto startOf = [](const Entry &e) { return u32(e.raw.constData() + 116); };
 
     QByteArray miniStream;
-    if (!in.chain(fat, startOf(doc.entries.first()), sectors)
-        || !in.gather(sectors, sizeOf(doc.entries.first()), miniStream))
+    if (!in.chain(fat, startOf(doc.entries.first()), sectors) ||
+        !in.gather(sectors, sizeOf(doc.entries.first()), miniStream))
         return refuse(in.error);
     QList<quint32> miniFat;
     if (firstMiniFat != EndOfChain) {
@@ -398,12 +398,11 @@ bool write(const Document &doc, QIODevice &out)
         QByteArray mini;
         mini.reserve(miniStreamSize);
         for (const Entry &e : doc.entries) {
-            if (e.type == Stream && !e.content.isEmpty()
-                && quint64(e.content.size()) < MiniStreamCutoff) {
+            if (e.type == Stream && !e.content.isEmpty() &&
+                quint64(e.content.size()) < MiniStreamCutoff) {
                 mini.append(e.content);
-                mini.append(QByteArray((MiniSectorSize - e.content.size() % MiniSectorSize)
-                                           % MiniSectorSize,
-                                       '\0'));
+                mini.append(QByteArray(
+                    (MiniSectorSize - e.content.size() % MiniSectorSize) % MiniSectorSize, '\0'));
             }
         }
         writePadded(mini.constData(), mini.size());

@@ -18,7 +18,7 @@ enum EntryType : quint8 { Unused = 0, Storage = 1, Stream = 2, Root = 5 };
 
 struct Entry
 {
-    QByteArray raw;     // the 128-byte directory entry as read
+    QByteArray raw; // the 128-byte directory entry as read
     QString name;
     quint8 type = Unused;
     quint32 left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;

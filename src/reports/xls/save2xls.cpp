@@ -88,16 +88,16 @@ bool Save2XLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFil
 {
     platform::current().processEvents();
     const int columns = qMax(pvCols, 0);
-    return report(xls::writeNewWorkbook(pvFile, sheetName, exportRows(pvRows, columns, true),
-                                        columns),
-                  pvFile, false);
+    return report(
+        xls::writeNewWorkbook(pvFile, sheetName, exportRows(pvRows, columns, true), columns),
+        pvFile, false);
 }
 
 bool Save2SampleXLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFile)
 {
     platform::current().processEvents();
     const int columns = qMax(pvCols, 0);
-    return report(xls::appendToWorkbook(pvFile, sheetName, exportRows(pvRows, columns, false),
-                                        columns),
-                  pvFile, true);
+    return report(
+        xls::appendToWorkbook(pvFile, sheetName, exportRows(pvRows, columns, false), columns),
+        pvFile, true);
 }

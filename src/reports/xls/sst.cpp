@@ -123,10 +123,7 @@ public:
 
     bool ok() const { return m_ok; }
     qsizetype availableInRecord() const { return m_end - m_pos; }
-    StringPos position() const
-    {
-        return {quint32(m_pos), quint16(m_pos - m_records.at(m_record))};
-    }
+    StringPos position() const { return {quint32(m_pos), quint16(m_pos - m_records.at(m_record))}; }
 
     // Moves to the next record when this one is used up.
     bool nextRecordIfAtEnd()

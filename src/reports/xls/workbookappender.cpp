@@ -213,8 +213,8 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
             if (r.length >= 2)
                 scan.maxRow = qMax(scan.maxRow, int(u16(d)));
             scan.lastTableRecord = i;
-        } else if (r.type == DBCELL || r.type == STRING || r.type == SHRFMLA
-                   || r.type == ARRAY || r.type == TABLE) {
+        } else if (r.type == DBCELL || r.type == STRING || r.type == SHRFMLA || r.type == ARRAY ||
+                   r.type == TABLE) {
             scan.lastTableRecord = i;
         }
     }
@@ -232,9 +232,9 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
         return outcome;
     }
     const qsizetype insertAfter = scan.lastTableRecord >= 0 ? scan.lastTableRecord
-                                  : scan.dimensions >= 0   ? scan.dimensions
-                                  : scan.window2 >= 0      ? scan.window2 - 1
-                                                           : sheet.last - 1;
+                                  : scan.dimensions >= 0    ? scan.dimensions
+                                  : scan.window2 >= 0       ? scan.window2 - 1
+                                                            : sheet.last - 1;
 
     // The shared strings already there, so that equal plain texts are shared.
     QList<sst::ParsedString> existing;
@@ -296,8 +296,8 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
     qsizetype textBytes = 0;
     for (const QString &s : cells.newStrings)
         textBytes += 3 + 2 * s.size();
-    out.reserve(stream.size() + textBytes + textBytes / 8000 * 5 + 4096
-                + cells.sstIndex.size() * 14 + cells.rowCount() * 21);
+    out.reserve(stream.size() + textBytes + textBytes / 8000 * 5 + 4096 +
+                cells.sstIndex.size() * 14 + cells.rowCount() * 21);
     QList<qsizetype> newPos(records.size(), 0);
     QList<sst::StringPos> buckets;
     QList<quint32> newDbcells;
@@ -350,8 +350,7 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
             appendRecord(out, DIMENSIONS,
                          dimensionsData(empty ? quint32(firstRow) : qMin(rwMic, quint32(firstRow)),
                                         qMax(rwMac, lastPlus1), 0,
-                                        empty ? quint16(columns)
-                                              : qMax(colMac, quint16(columns))));
+                                        empty ? quint16(columns) : qMax(colMac, quint16(columns))));
         } else if (i == extSst) {
             appendRecord(out, EXTSST, sst::extSstData(bucket, existingBuckets() + buckets));
         } else if (i == scan.index) {
@@ -414,7 +413,8 @@ AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetN
             if (i == scan.index) {
                 const quint32 rwMac = u32(old + 8);
                 const quint32 lastPlus1 = quint32(firstRow + rows.size());
-                put32(d + 4, rwMac == 0 ? quint32(firstRow) : qMin(u32(old + 4), quint32(firstRow)));
+                put32(d + 4,
+                      rwMac == 0 ? quint32(firstRow) : qMin(u32(old + 4), quint32(firstRow)));
                 put32(d + 8, qMax(rwMac, lastPlus1));
                 for (qsizetype k = 0; k < newDbcells.size(); ++k)
                     put32(d + r.length + 4 * k, newDbcells.at(k));

@@ -130,7 +130,7 @@ NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStri
 
     const qsizetype boundSheet = out.size();
     QByteArray sheetEntry;
-    append32(sheetEntry, 0); // the sheet's position, filled in below
+    append32(sheetEntry, 0);    // the sheet's position, filled in below
     sheetEntry.append(char(0)); // visible
     sheetEntry.append(char(0)); // worksheet
     sheetEntry.append(shortUnicodeString(sheetName));
@@ -201,8 +201,9 @@ bool NewWorkbookStream::writeTo(QIODevice &out) const
     const qsizetype blocks = m_layout.blockStarts.size();
     for (qsizetype b = 0; b < blocks;) {
         qsizetype e = b + 1;
-        while (e < blocks && qint64(m_layout.blockStarts.at(e) - m_layout.blockStarts.at(b))
-                                     * m_cells.columns * 14 < piece)
+        while (e < blocks && qint64(m_layout.blockStarts.at(e) - m_layout.blockStarts.at(b)) *
+                                     m_cells.columns * 14 <
+                                 piece)
             ++e;
         buffer.resize(0);
         writeCellBlocks(buffer, m_cells, 0, {PlainXf, WrapXf, LineHeight}, true,
