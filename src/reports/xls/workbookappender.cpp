@@ -54,14 +54,6 @@ struct SheetScan
     quint16 lineHeight = 255;
 };
 
-AppendOutcome refuse(Status status, const QString &reason)
-{
-    AppendOutcome out;
-    out.status = status;
-    out.reason = reason;
-    return out;
-}
-
 QString readShortString(const char *p, qsizetype available)
 {
     if (available < 2)
@@ -74,356 +66,441 @@ QString readShortString(const char *p, qsizetype available)
     return s;
 }
 
+// One pass of the append: the steps run in order, each leaving what the
+// next needs; the first refusal stops them.
+class Appender
+{
+public:
+    Appender(const QByteArray &stream, const QString &sheetName, const QList<QStringList> &rows,
+             int columns)
+        : m_stream(stream), m_data(stream.constData()), m_sheetName(sheetName), m_rows(rows),
+          m_columns(columns)
+    {
+    }
+
+    AppendOutcome run()
+    {
+        if (readRecords() && readGlobals() && findSheet() && scanSheet()) {
+            if (m_rows.isEmpty() || m_columns <= 0) {
+                m_outcome.stream = m_stream;
+            } else if (prepareCells() && chooseFormats()) {
+                writeStream();
+                movePositions();
+                if (m_out.size() > 0x7FFFFFFF)
+                    fail(Status::TooManyRows, QStringLiteral("workbook would be too large"));
+                else
+                    m_outcome.stream = std::move(m_out);
+            }
+        }
+        return std::move(m_outcome);
+    }
+
+private:
+    bool fail(Status status, const QString &reason)
+    {
+        m_outcome.status = status;
+        m_outcome.reason = reason;
+        return false;
+    }
+
+    // Records, and the substreams they form; anything after the last
+    // substream (writers pad the stream) is kept as it is.
+    bool readRecords()
+    {
+        qsizetype pos = 0;
+        int depth = 0;
+        m_tail = m_stream.size();
+        while (pos < m_stream.size()) {
+            if (depth == 0 && (pos + 4 > m_stream.size() || u16(m_data + pos) != BOF)) {
+                m_tail = pos;
+                break;
+            }
+            if (pos + 4 > m_stream.size())
+                return fail(Status::Damaged, QStringLiteral("workbook stream is truncated"));
+            const Record r{pos, u16(m_data + pos), u16(m_data + pos + 2)};
+            if (r.end() > m_stream.size())
+                return fail(Status::Damaged, QStringLiteral("workbook stream is truncated"));
+            m_records.append(r);
+            if (r.type == BOF) {
+                if (depth == 0)
+                    m_subs.append({m_records.size() - 1, -1});
+                ++depth;
+            } else if (r.type == EOF_ && --depth == 0) {
+                m_subs.last().last = m_records.size() - 1;
+            }
+            pos = r.end();
+        }
+        if (depth != 0 || m_subs.isEmpty())
+            return fail(Status::Damaged, QStringLiteral("workbook stream is truncated"));
+        return true;
+    }
+
+    bool bofOf(const Substream &s, quint16 *version, quint16 *kind) const
+    {
+        const Record &r = m_records.at(s.first);
+        if (r.length < 4)
+            return false;
+        *version = u16(m_data + r.dataPos());
+        *kind = u16(m_data + r.dataPos() + 2);
+        return true;
+    }
+
+    bool readGlobals()
+    {
+        quint16 version = 0, kind = 0;
+        if (!bofOf(m_subs.first(), &version, &kind))
+            return fail(Status::Damaged, QStringLiteral("no workbook globals"));
+        if (version != BiffVersion8)
+            return fail(Status::OlderThanBiff8, QStringLiteral("not a BIFF8 workbook"));
+        if (kind != GlobalsSubstream)
+            return fail(Status::Damaged, QStringLiteral("no workbook globals"));
+
+        const Substream globals = m_subs.first();
+        for (qsizetype i = globals.first; i <= globals.last; ++i) {
+            const Record &r = m_records.at(i);
+            switch (r.type) {
+            case FILEPASS:
+                return fail(Status::Encrypted, QStringLiteral("workbook is encrypted"));
+            case BOUNDSHEET:
+                if (r.length < 8)
+                    return fail(Status::Damaged, QStringLiteral("bad sheet entry"));
+                m_sheets.append({i, u32(m_data + r.dataPos()), quint8(m_data[r.dataPos() + 5]),
+                                 readShortString(m_data + r.dataPos() + 6, r.length - 6)});
+                break;
+            case SST:
+                if (m_sstRecords.isEmpty()) {
+                    m_sstRecords.append(i);
+                    while (i + 1 <= globals.last && m_records.at(i + 1).type == CONTINUE)
+                        m_sstRecords.append(++i);
+                }
+                break;
+            case EXTSST:
+                m_extSst = i;
+                break;
+            case XF:
+                m_xfRecords.append(i);
+                break;
+            default:
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Every sheet must start where its entry says, or no position could be
+    // kept; the target is the first worksheet of that name.
+    bool findSheet()
+    {
+        for (const SheetEntry &e : std::as_const(m_sheets)) {
+            qsizetype s = 1;
+            while (s < m_subs.size() && m_records.at(m_subs.at(s).first).pos != e.position)
+                ++s;
+            if (s == m_subs.size())
+                return fail(Status::Damaged, QStringLiteral("sheet position points nowhere"));
+            quint16 version = 0, kind = 0;
+            if (m_target < 0 && e.kind == 0 &&
+                e.name.compare(m_sheetName, Qt::CaseInsensitive) == 0 &&
+                bofOf(m_subs.at(s), &version, &kind) && kind == WorksheetSubstream)
+                m_target = s;
+        }
+        if (m_target < 0)
+            return fail(Status::NoSheet, QStringLiteral("no worksheet ") + m_sheetName);
+        return true;
+    }
+
+    // The sheet's own records (not those of charts inside it): what the
+    // append changes, and where its cells end.
+    bool scanSheet()
+    {
+        const Substream sheet = m_subs.at(m_target);
+        SheetScan &scan = m_scan;
+        int nested = 0;
+        for (qsizetype i = sheet.first + 1; i < sheet.last; ++i) {
+            const Record &r = m_records.at(i);
+            if (r.type == BOF || r.type == EOF_) {
+                nested += r.type == BOF ? 1 : -1;
+                continue;
+            }
+            if (nested > 0)
+                continue;
+            const char *d = m_data + r.dataPos();
+            if (r.type == INDEX && scan.index < 0) {
+                scan.index = i;
+            } else if (r.type == DIMENSIONS && scan.dimensions < 0) {
+                scan.dimensions = i;
+            } else if (r.type == WINDOW2 && scan.window2 < 0) {
+                scan.window2 = i;
+            } else if (r.type == DEFAULTROWHEIGHT && r.length >= 4 && u16(d + 2) > 0) {
+                scan.lineHeight = u16(d + 2);
+            } else if (r.type == ROW || isCellRecord(r.type)) {
+                if (r.length >= 2)
+                    scan.maxRow = qMax(scan.maxRow, int(u16(d)));
+                scan.lastTableRecord = i;
+            } else if (r.type == DBCELL || r.type == STRING || r.type == SHRFMLA ||
+                       r.type == ARRAY || r.type == TABLE) {
+                scan.lastTableRecord = i;
+            }
+        }
+        if (scan.index >= 0 && m_records.at(scan.index).length < 16)
+            return fail(Status::Damaged, QStringLiteral("bad INDEX record"));
+        if (m_columns > SheetColumns)
+            return fail(Status::TooManyColumns, QStringLiteral("more than 256 columns"));
+        m_firstRow = scan.maxRow + 1;
+        if (qint64(m_firstRow) + m_rows.size() > SheetRows)
+            return fail(Status::TooManyRows, QStringLiteral("rows would pass row 65536"));
+        // New rows go after the last record of the cell table; a sheet with
+        // no cells takes them after DIMENSIONS.
+        m_insertAfter = scan.lastTableRecord >= 0 ? scan.lastTableRecord
+                        : scan.dimensions >= 0    ? scan.dimensions
+                        : scan.window2 >= 0       ? scan.window2 - 1
+                                                  : sheet.last - 1;
+        m_withDbcell = scan.index >= 0;
+        m_newBlocks =
+            (m_firstRow + m_rows.size() - 1) / RowsPerBlock - m_firstRow / RowsPerBlock + 1;
+        if (m_withDbcell && m_records.at(scan.index).length + 4 * m_newBlocks > MaxRecordData)
+            return fail(Status::TooManyRows, QStringLiteral("sheet index would overflow"));
+        return true;
+    }
+
+    // The shared strings already there, so that equal plain texts are shared.
+    bool prepareCells()
+    {
+        if (!m_sstRecords.isEmpty()) {
+            QList<qsizetype> positions;
+            for (qsizetype i : std::as_const(m_sstRecords))
+                positions.append(m_records.at(i).pos);
+            if (!sst::parse(m_stream, positions, m_existing, &m_unique, &m_total))
+                return fail(Status::Damaged, QStringLiteral("shared strings are damaged"));
+        }
+        m_known.reserve(m_existing.size());
+        for (qsizetype i = 0; i < m_existing.size(); ++i) {
+            const QString &text = m_existing.at(i).text;
+            const quint32 hash = StringIndex::hashOf(text);
+            if (m_existing.at(i).plain && m_known.find(text, hash) < 0)
+                m_known.insert(text, quint32(i), hash);
+        }
+        m_cells = prepareRows(m_rows, m_columns, m_known, m_unique);
+        m_newUnique = m_unique + quint32(m_cells.newStrings.size());
+        m_bucket = sst::bucketSize(m_newUnique);
+        return true;
+    }
+
+    // The new cells take the workbook's default cell format, and a wrapped
+    // copy of it, added after the other formats, for cells with line breaks.
+    bool chooseFormats()
+    {
+        m_format.lineHeight = m_scan.lineHeight;
+        auto isCellXf = [this](qsizetype k) {
+            const Record &r = m_records.at(m_xfRecords.at(k));
+            return r.length >= 20 && !(u16(m_data + r.dataPos() + 4) & 0x0004);
+        };
+        qsizetype plain = -1;
+        if (m_xfRecords.size() > 15 && isCellXf(15))
+            plain = 15;
+        for (qsizetype k = 0; plain < 0 && k < m_xfRecords.size(); ++k) {
+            if (isCellXf(k))
+                plain = k;
+        }
+        if (plain < 0)
+            return fail(Status::Damaged, QStringLiteral("no cell format"));
+        m_format.plainXf = m_format.wrapXf = quint16(plain);
+        if (m_cells.anyWrap && m_xfRecords.size() < MaxXfCount) {
+            const Record &r = m_records.at(m_xfRecords.at(plain));
+            m_wrapXf = m_stream.mid(r.dataPos(), r.length);
+            m_wrapXf[6] = char(m_wrapXf.at(6) | 0x08); // wrap text
+            m_wrapXf[9] = char(m_wrapXf.at(9) | 0x10); // alignment of its own
+            m_format.wrapXf = quint16(m_xfRecords.size());
+        }
+        return true;
+    }
+
+    void writeNewStrings(qsizetype recordStart)
+    {
+        sst::Writer w(m_out, recordStart, m_unique, m_bucket);
+        for (const QString &s : m_cells.newStrings)
+            w.add(s);
+        w.finish();
+        m_buckets += w.bucketStarts();
+    }
+
+    QList<sst::StringPos> existingBuckets() const
+    {
+        QList<sst::StringPos> starts;
+        for (qsizetype i = 0; i < m_existing.size(); i += m_bucket) {
+            sst::StringPos p = m_existing.at(i).pos;
+            p.streamPos = quint32(p.streamPos + m_sstShift);
+            starts.append(p);
+        }
+        return starts;
+    }
+
+    QByteArray dimensions(const Record &r) const
+    {
+        const char *d = m_data + r.dataPos();
+        quint32 rwMic = 0, rwMac = 0;
+        quint16 colMac = 0;
+        if (r.length >= 14) {
+            rwMic = u32(d);
+            rwMac = u32(d + 4);
+            colMac = u16(d + 10);
+        } else if (r.length >= 8) { // the BIFF5 layout, 16-bit rows
+            rwMic = u16(d);
+            rwMac = u16(d + 2);
+            colMac = u16(d + 6);
+        }
+        const bool empty = rwMac == 0;
+        const quint32 first = quint32(m_firstRow);
+        return dimensionsData(empty ? first : qMin(rwMic, first),
+                              qMax(rwMac, quint32(first + m_rows.size())), 0,
+                              empty ? quint16(m_columns) : qMax(colMac, quint16(m_columns)));
+    }
+
+    // The stream again, record by record, with the changes on the way.
+    void writeStream()
+    {
+        qsizetype textBytes = 0;
+        for (const QString &s : m_cells.newStrings)
+            textBytes += 3 + 2 * s.size();
+        m_out.reserve(m_stream.size() + textBytes + textBytes / 8000 * 5 + 4096 +
+                      m_cells.sstIndex.size() * 14 + m_cells.rowCount() * 21);
+        m_newPos.fill(0, m_records.size());
+        const qsizetype globalsEnd = m_subs.first().last;
+        const qsizetype lastXf = m_xfRecords.isEmpty() ? -1 : m_xfRecords.last();
+        const quint32 references = quint32(m_cells.sstIndex.size());
+
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            const Record &r = m_records.at(i);
+            if (i == globalsEnd && m_sstRecords.isEmpty()) {
+                // No table yet: one goes just before the globals end.
+                const qsizetype start = beginRecord(m_out, SST) - 2;
+                append32(m_out, references);
+                append32(m_out, m_newUnique);
+                writeNewStrings(start);
+                appendRecord(m_out, EXTSST, sst::extSstData(m_bucket, m_buckets));
+            }
+            m_newPos[i] = m_out.size();
+            if (i == m_scan.dimensions) {
+                appendRecord(m_out, DIMENSIONS, dimensions(r));
+            } else if (i == m_extSst) {
+                appendRecord(m_out, EXTSST,
+                             sst::extSstData(m_bucket, existingBuckets() + m_buckets));
+            } else if (i == m_scan.index) {
+                // One more entry a new row block; the positions come later.
+                m_out.append(m_data + r.pos, 4 + r.length);
+                put16(m_out.data() + m_newPos[i] + 2, quint16(r.length + 4 * m_newBlocks));
+                m_out.append(QByteArray(4 * m_newBlocks, '\0'));
+            } else {
+                m_out.append(m_data + r.pos, 4 + r.length);
+            }
+
+            if (!m_sstRecords.isEmpty() && i == m_sstRecords.last()) {
+                // The new strings continue the table's last record.
+                const qsizetype sst = m_newPos[m_sstRecords.first()];
+                m_sstShift = sst - m_records.at(m_sstRecords.first()).pos;
+                put32(m_out.data() + sst + 4, m_total + references);
+                put32(m_out.data() + sst + 8, m_newUnique);
+                writeNewStrings(m_newPos[i]);
+            }
+            if (i == lastXf && !m_wrapXf.isEmpty())
+                appendRecord(m_out, XF, m_wrapXf);
+            if (i == m_insertAfter) {
+                m_newDbcells =
+                    layoutCellTable(m_cells, m_firstRow, m_withDbcell, m_out.size()).dbcells;
+                writeCellBlocks(m_out, m_cells, m_firstRow, m_format, m_withDbcell);
+            }
+        }
+        m_newTail = m_out.size();
+        m_out.append(m_data + m_tail, m_stream.size() - m_tail);
+    }
+
+    // A stream position held in a record moves with the record it points into.
+    quint32 moved(quint32 old) const
+    {
+        if (qsizetype(old) >= m_tail)
+            return quint32(old + (m_newTail - m_tail));
+        auto it = std::upper_bound(m_records.cbegin(), m_records.cend(), qsizetype(old),
+                                   [](qsizetype p, const Record &r) { return p < r.pos; });
+        if (it == m_records.cbegin())
+            return old;
+        const qsizetype k = (it - m_records.cbegin()) - 1;
+        return quint32(m_newPos[k] + (qsizetype(old) - m_records.at(k).pos));
+    }
+
+    // Every sheet's position in BOUNDSHEET, and every sheet's INDEX: the
+    // DEFCOLWIDTH and DBCELL positions, and for the target its rows and blocks.
+    void movePositions()
+    {
+        for (const SheetEntry &e : std::as_const(m_sheets))
+            put32(m_out.data() + m_newPos[e.record] + 4, moved(e.position));
+        for (qsizetype s = 1; s < m_subs.size(); ++s) {
+            int level = 0;
+            for (qsizetype i = m_subs.at(s).first + 1; i < m_subs.at(s).last; ++i) {
+                const Record &r = m_records.at(i);
+                level += r.type == BOF ? 1 : r.type == EOF_ ? -1 : 0;
+                if (level != 0 || r.type != INDEX || r.length < 16)
+                    continue;
+                char *d = m_out.data() + m_newPos[i] + 4;
+                const char *old = m_data + r.dataPos();
+                if (u32(old + 12) != 0)
+                    put32(d + 12, moved(u32(old + 12)));
+                for (int k = 0; k < (r.length - 16) / 4; ++k)
+                    put32(d + 16 + 4 * k, moved(u32(old + 16 + 4 * k)));
+                if (i == m_scan.index) {
+                    const quint32 rwMac = u32(old + 8);
+                    const quint32 first = quint32(m_firstRow);
+                    put32(d + 4, rwMac == 0 ? first : qMin(u32(old + 4), first));
+                    put32(d + 8, qMax(rwMac, quint32(first + m_rows.size())));
+                    for (qsizetype k = 0; k < m_newDbcells.size(); ++k)
+                        put32(d + r.length + 4 * k, m_newDbcells.at(k));
+                }
+                break;
+            }
+        }
+    }
+
+    const QByteArray &m_stream;
+    const char *m_data;
+    const QString &m_sheetName;
+    const QList<QStringList> &m_rows;
+    const int m_columns;
+    AppendOutcome m_outcome;
+
+    QList<Record> m_records;
+    QList<Substream> m_subs;
+    qsizetype m_tail = 0;
+    QList<SheetEntry> m_sheets;
+    QList<qsizetype> m_sstRecords;
+    qsizetype m_extSst = -1;
+    QList<qsizetype> m_xfRecords;
+    qsizetype m_target = -1;
+    SheetScan m_scan;
+    int m_firstRow = 0;
+    qsizetype m_insertAfter = -1;
+    bool m_withDbcell = false;
+    qsizetype m_newBlocks = 0;
+
+    QList<sst::ParsedString> m_existing;
+    quint32 m_unique = 0, m_total = 0, m_newUnique = 0;
+    int m_bucket = 8;
+    StringIndex m_known;
+    PreparedRows m_cells;
+    CellTableFormat m_format;
+    QByteArray m_wrapXf;
+
+    QByteArray m_out;
+    QList<qsizetype> m_newPos;
+    qsizetype m_newTail = 0;
+    QList<sst::StringPos> m_buckets;
+    QList<quint32> m_newDbcells;
+    qsizetype m_sstShift = 0;
+};
+
 } // namespace
 
 AppendOutcome appendRowsToStream(const QByteArray &stream, const QString &sheetName,
                                  const QList<QStringList> &rows, int columns)
 {
-    const char *data = stream.constData();
-
-    // Records, and the substreams they form; anything after the last
-    // substream (writers pad the stream) is kept as it is.
-    QList<Record> records;
-    QList<Substream> subs;
-    qsizetype pos = 0;
-    qsizetype tail = stream.size();
-    int depth = 0;
-    while (pos < stream.size()) {
-        if (depth == 0 && (pos + 4 > stream.size() || u16(data + pos) != BOF)) {
-            tail = pos;
-            break;
-        }
-        if (pos + 4 > stream.size())
-            return refuse(Status::Damaged, QStringLiteral("workbook stream is truncated"));
-        const Record r{pos, u16(data + pos), u16(data + pos + 2)};
-        if (r.end() > stream.size())
-            return refuse(Status::Damaged, QStringLiteral("workbook stream is truncated"));
-        records.append(r);
-        if (r.type == BOF) {
-            if (depth == 0)
-                subs.append({records.size() - 1, -1});
-            ++depth;
-        } else if (r.type == EOF_ && --depth == 0) {
-            subs.last().last = records.size() - 1;
-        }
-        pos = r.end();
-    }
-    if (depth != 0 || subs.isEmpty())
-        return refuse(Status::Damaged, QStringLiteral("workbook stream is truncated"));
-
-    auto bofOf = [&](const Substream &s, quint16 *version, quint16 *kind) {
-        const Record &r = records.at(s.first);
-        if (r.length < 4)
-            return false;
-        *version = u16(data + r.dataPos());
-        *kind = u16(data + r.dataPos() + 2);
-        return true;
-    };
-    quint16 version = 0, kind = 0;
-    if (!bofOf(subs.first(), &version, &kind))
-        return refuse(Status::Damaged, QStringLiteral("no workbook globals"));
-    if (version != BiffVersion8)
-        return refuse(Status::OlderThanBiff8, QStringLiteral("not a BIFF8 workbook"));
-    if (kind != GlobalsSubstream)
-        return refuse(Status::Damaged, QStringLiteral("no workbook globals"));
-
-    // Workbook globals.
-    const Substream globals = subs.first();
-    QList<SheetEntry> sheets;
-    QList<qsizetype> sstRecords;
-    qsizetype extSst = -1, lastXf = -1;
-    QList<qsizetype> xfRecords;
-    for (qsizetype i = globals.first; i <= globals.last; ++i) {
-        const Record &r = records.at(i);
-        switch (r.type) {
-        case FILEPASS:
-            return refuse(Status::Encrypted, QStringLiteral("workbook is encrypted"));
-        case BOUNDSHEET:
-            if (r.length < 8)
-                return refuse(Status::Damaged, QStringLiteral("bad sheet entry"));
-            sheets.append({i, u32(data + r.dataPos()), quint8(data[r.dataPos() + 5]),
-                           readShortString(data + r.dataPos() + 6, r.length - 6)});
-            break;
-        case SST:
-            if (sstRecords.isEmpty()) {
-                sstRecords.append(i);
-                while (i + 1 <= globals.last && records.at(i + 1).type == CONTINUE)
-                    sstRecords.append(++i);
-            }
-            break;
-        case EXTSST:
-            extSst = i;
-            break;
-        case XF:
-            xfRecords.append(i);
-            lastXf = i;
-            break;
-        default:
-            break;
-        }
-    }
-
-    // Every sheet must start where its entry says, or no position could be kept.
-    auto substreamAt = [&](quint32 position) -> qsizetype {
-        for (qsizetype s = 1; s < subs.size(); ++s) {
-            if (records.at(subs.at(s).first).pos == qsizetype(position))
-                return s;
-        }
-        return -1;
-    };
-    qsizetype target = -1;
-    for (const SheetEntry &e : std::as_const(sheets)) {
-        const qsizetype s = substreamAt(e.position);
-        if (s < 0)
-            return refuse(Status::Damaged, QStringLiteral("sheet position points nowhere"));
-        if (target < 0 && e.kind == 0 && e.name.compare(sheetName, Qt::CaseInsensitive) == 0) {
-            quint16 v = 0, k = 0;
-            if (bofOf(subs.at(s), &v, &k) && k == WorksheetSubstream)
-                target = s;
-        }
-    }
-    if (target < 0)
-        return refuse(Status::NoSheet, QStringLiteral("no worksheet ") + sheetName);
-    const Substream sheet = subs.at(target);
-
-    SheetScan scan;
-    int nested = 0;
-    for (qsizetype i = sheet.first + 1; i < sheet.last; ++i) {
-        const Record &r = records.at(i);
-        if (r.type == BOF) {
-            ++nested;
-            continue;
-        }
-        if (r.type == EOF_) {
-            --nested;
-            continue;
-        }
-        if (nested > 0)
-            continue;
-        const char *d = data + r.dataPos();
-        if (r.type == INDEX && scan.index < 0) {
-            scan.index = i;
-        } else if (r.type == DIMENSIONS && scan.dimensions < 0) {
-            scan.dimensions = i;
-        } else if (r.type == WINDOW2 && scan.window2 < 0) {
-            scan.window2 = i;
-        } else if (r.type == DEFAULTROWHEIGHT && r.length >= 4 && u16(d + 2) > 0) {
-            scan.lineHeight = u16(d + 2);
-        } else if (r.type == ROW || isCellRecord(r.type)) {
-            if (r.length >= 2)
-                scan.maxRow = qMax(scan.maxRow, int(u16(d)));
-            scan.lastTableRecord = i;
-        } else if (r.type == DBCELL || r.type == STRING || r.type == SHRFMLA || r.type == ARRAY ||
-                   r.type == TABLE) {
-            scan.lastTableRecord = i;
-        }
-    }
-    if (scan.index >= 0 && records.at(scan.index).length < 16)
-        return refuse(Status::Damaged, QStringLiteral("bad INDEX record"));
-
-    if (columns > SheetColumns)
-        return refuse(Status::TooManyColumns, QStringLiteral("more than 256 columns"));
-    const int firstRow = scan.maxRow + 1;
-    if (qint64(firstRow) + rows.size() > SheetRows)
-        return refuse(Status::TooManyRows, QStringLiteral("rows would pass row 65536"));
-    AppendOutcome outcome;
-    if (rows.isEmpty() || columns <= 0) {
-        outcome.stream = stream;
-        return outcome;
-    }
-    const qsizetype insertAfter = scan.lastTableRecord >= 0 ? scan.lastTableRecord
-                                  : scan.dimensions >= 0    ? scan.dimensions
-                                  : scan.window2 >= 0       ? scan.window2 - 1
-                                                            : sheet.last - 1;
-
-    // The shared strings already there, so that equal plain texts are shared.
-    QList<sst::ParsedString> existing;
-    quint32 unique = 0, total = 0;
-    if (!sstRecords.isEmpty()) {
-        QList<qsizetype> positions;
-        for (qsizetype i : std::as_const(sstRecords))
-            positions.append(records.at(i).pos);
-        if (!sst::parse(stream, positions, existing, &unique, &total))
-            return refuse(Status::Damaged, QStringLiteral("shared strings are damaged"));
-    }
-    StringIndex known;
-    known.reserve(existing.size());
-    for (qsizetype i = 0; i < existing.size(); ++i) {
-        const QString &text = existing.at(i).text;
-        const quint32 hash = StringIndex::hashOf(text);
-        if (existing.at(i).plain && known.find(text, hash) < 0)
-            known.insert(text, quint32(i), hash);
-    }
-    const PreparedRows cells = prepareRows(rows, columns, known, unique);
-    const quint32 newUnique = unique + quint32(cells.newStrings.size());
-    const int bucket = sst::bucketSize(newUnique);
-
-    // Cell formats: the new cells take the workbook's default cell format, and
-    // a wrapped copy of it for cells with line breaks.
-    CellTableFormat format;
-    format.lineHeight = scan.lineHeight;
-    qsizetype plainXf = -1;
-    auto isCellXf = [&](qsizetype k) {
-        const Record &r = records.at(xfRecords.at(k));
-        return r.length >= 20 && !(u16(data + r.dataPos() + 4) & 0x0004);
-    };
-    if (xfRecords.size() > 15 && isCellXf(15))
-        plainXf = 15;
-    for (qsizetype k = 0; plainXf < 0 && k < xfRecords.size(); ++k) {
-        if (isCellXf(k))
-            plainXf = k;
-    }
-    if (plainXf < 0)
-        return refuse(Status::Damaged, QStringLiteral("no cell format"));
-    format.plainXf = format.wrapXf = quint16(plainXf);
-    QByteArray wrapXf;
-    if (cells.anyWrap && xfRecords.size() < MaxXfCount) {
-        const Record &r = records.at(xfRecords.at(plainXf));
-        wrapXf = stream.mid(r.dataPos(), r.length);
-        wrapXf[6] = char(wrapXf.at(6) | 0x08);
-        wrapXf[9] = char(wrapXf.at(9) | 0x10);
-        format.wrapXf = quint16(xfRecords.size());
-    }
-
-    const bool withDbcell = scan.index >= 0;
-    const qsizetype newBlocks =
-        (firstRow + rows.size() - 1) / RowsPerBlock - firstRow / RowsPerBlock + 1;
-    if (withDbcell && records.at(scan.index).length + 4 * newBlocks > MaxRecordData)
-        return refuse(Status::TooManyRows, QStringLiteral("sheet index would overflow"));
-
-    // Write the stream again, record by record.
-    QByteArray out;
-    qsizetype textBytes = 0;
-    for (const QString &s : cells.newStrings)
-        textBytes += 3 + 2 * s.size();
-    out.reserve(stream.size() + textBytes + textBytes / 8000 * 5 + 4096 +
-                cells.sstIndex.size() * 14 + cells.rowCount() * 21);
-    QList<qsizetype> newPos(records.size(), 0);
-    QList<sst::StringPos> buckets;
-    QList<quint32> newDbcells;
-    qsizetype sstShift = 0;
-
-    auto writeNewStrings = [&](qsizetype recordStart) {
-        sst::Writer w(out, recordStart, unique, bucket);
-        for (const QString &s : cells.newStrings)
-            w.add(s);
-        w.finish();
-        buckets += w.bucketStarts();
-    };
-    auto existingBuckets = [&]() {
-        QList<sst::StringPos> starts;
-        for (qsizetype i = 0; i < existing.size(); i += bucket) {
-            sst::StringPos p = existing.at(i).pos;
-            p.streamPos = quint32(p.streamPos + sstShift);
-            starts.append(p);
-        }
-        return starts;
-    };
-
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const Record &r = records.at(i);
-        if (i == globals.last && sstRecords.isEmpty()) {
-            // No table yet: one goes just before the globals end.
-            const qsizetype start = beginRecord(out, SST) - 2;
-            append32(out, quint32(cells.sstIndex.size()));
-            append32(out, newUnique);
-            writeNewStrings(start);
-            appendRecord(out, EXTSST, sst::extSstData(bucket, buckets));
-        }
-        newPos[i] = out.size();
-        if (i == scan.dimensions) {
-            const char *d = data + r.dataPos();
-            const bool wide = r.length >= 14;
-            quint32 rwMic = 0, rwMac = 0;
-            quint16 colMac = 0;
-            if (wide) {
-                rwMic = u32(d);
-                rwMac = u32(d + 4);
-                colMac = u16(d + 10);
-            } else if (r.length >= 8) {
-                rwMic = u16(d);
-                rwMac = u16(d + 2);
-                colMac = u16(d + 6);
-            }
-            const bool empty = rwMac == 0;
-            const quint32 lastPlus1 = quint32(firstRow + rows.size());
-            appendRecord(out, DIMENSIONS,
-                         dimensionsData(empty ? quint32(firstRow) : qMin(rwMic, quint32(firstRow)),
-                                        qMax(rwMac, lastPlus1), 0,
-                                        empty ? quint16(columns) : qMax(colMac, quint16(columns))));
-        } else if (i == extSst) {
-            appendRecord(out, EXTSST, sst::extSstData(bucket, existingBuckets() + buckets));
-        } else if (i == scan.index) {
-            // Rewritten below, once the positions are known; it grows by one
-            // entry a new row block.
-            out.append(stream.constData() + r.pos, 4 + r.length);
-            put16(out.data() + newPos[i] + 2, quint16(r.length + 4 * newBlocks));
-            out.append(QByteArray(4 * newBlocks, '\0'));
-        } else {
-            out.append(stream.constData() + r.pos, 4 + r.length);
-        }
-
-        if (!sstRecords.isEmpty() && i == sstRecords.last()) {
-            sstShift = newPos[sstRecords.first()] - records.at(sstRecords.first()).pos;
-            const qsizetype counts = newPos[sstRecords.first()] + 4;
-            put32(out.data() + counts, total + quint32(cells.sstIndex.size()));
-            put32(out.data() + counts + 4, newUnique);
-            writeNewStrings(newPos[i]);
-        }
-        if (i == lastXf && !wrapXf.isEmpty())
-            appendRecord(out, XF, wrapXf);
-        if (i == insertAfter) {
-            newDbcells = layoutCellTable(cells, firstRow, withDbcell, out.size()).dbcells;
-            writeCellBlocks(out, cells, firstRow, format, withDbcell);
-        }
-    }
-    const qsizetype newTail = out.size();
-    out.append(stream.constData() + tail, stream.size() - tail);
-    if (out.size() > 0x7FFFFFFF)
-        return refuse(Status::TooManyRows, QStringLiteral("workbook would be too large"));
-
-    // Positions stored in records: the record that held an old position is
-    // found, and the position moves with it.
-    auto moved = [&](quint32 old) -> quint32 {
-        if (qsizetype(old) >= tail)
-            return quint32(old + (newTail - tail));
-        auto it = std::upper_bound(records.cbegin(), records.cend(), qsizetype(old),
-                                   [](qsizetype p, const Record &r) { return p < r.pos; });
-        if (it == records.cbegin())
-            return old;
-        const qsizetype k = (it - records.cbegin()) - 1;
-        return quint32(newPos[k] + (qsizetype(old) - records.at(k).pos));
-    };
-    for (const SheetEntry &e : std::as_const(sheets))
-        put32(out.data() + newPos[e.record] + 4, moved(e.position));
-    for (qsizetype s = 1; s < subs.size(); ++s) {
-        int level = 0;
-        for (qsizetype i = subs.at(s).first + 1; i < subs.at(s).last; ++i) {
-            const Record &r = records.at(i);
-            level += r.type == BOF ? 1 : r.type == EOF_ ? -1 : 0;
-            if (level != 0 || r.type != INDEX || r.length < 16)
-                continue;
-            char *d = out.data() + newPos[i] + 4;
-            const char *old = data + r.dataPos();
-            if (u32(old + 12) != 0)
-                put32(d + 12, moved(u32(old + 12)));
-            const int entries = (r.length - 16) / 4;
-            for (int k = 0; k < entries; ++k)
-                put32(d + 16 + 4 * k, moved(u32(old + 16 + 4 * k)));
-            if (i == scan.index) {
-                const quint32 rwMac = u32(old + 8);
-                const quint32 lastPlus1 = quint32(firstRow + rows.size());
-                put32(d + 4,
-                      rwMac == 0 ? quint32(firstRow) : qMin(u32(old + 4), quint32(firstRow)));
-                put32(d + 8, qMax(rwMac, lastPlus1));
-                for (qsizetype k = 0; k < newDbcells.size(); ++k)
-                    put32(d + r.length + 4 * k, newDbcells.at(k));
-            }
-            break;
-        }
-    }
-    outcome.stream = std::move(out);
-    return outcome;
+    return Appender(stream, sheetName, rows, columns).run();
 }
 
 } // namespace xls
