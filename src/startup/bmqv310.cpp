@@ -36,7 +36,7 @@ bool Main()
 
     auto *form = new fmQV310;
     c.MainForm = form;
-    form->show();
+    form->showMaximized();
     form->raise();
     return true;
 }
