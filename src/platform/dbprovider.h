@@ -41,6 +41,10 @@ ConnectionTarget resolveConnectionString(const QString &connectionString);
 
 ErrInfo errorOf(const QSqlError &error);
 
+// A statement as SQLite takes it: calls of Left( and Right( outside text
+// literals go to functions the connection registers under other names.
+QString sqliteDialect(const QString &sql);
+
 class Connection
 {
 public:
@@ -69,6 +73,9 @@ public:
     bool beginTransaction(ErrInfo *err = nullptr);
     bool commit(ErrInfo *err = nullptr);
     bool rollback();
+
+    // The statement as this connection's database takes it.
+    QString dialect(const QString &sql) const;
 
 private:
     Connection() = default;
