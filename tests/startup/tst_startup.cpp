@@ -1,3 +1,4 @@
+#include "platform/dbprovider.h"
 #include "platform/settingsstore.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
@@ -14,19 +15,34 @@
 
 namespace {
 
-// A suite folder with the program installed and the demo user handed over
-// into the given settings store.
-bool makeSuite(const QString &folder, SettingsStore &store)
+// A suite folder with the program installed and a demo user handed over into
+// the given settings store. The operation date is set, so that a start has
+// nothing to repair.
+bool makeSuite(const QString &folder, SettingsStore &store,
+               const QString &user = QStringLiteral("ADMIN"))
 {
     QString error;
     suite::Options options;
     if (!suite::create(folder, options, &error)
         || !suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error)
-        || !suite::handover(folder, QStringLiteral("ADMIN"), store, &error)) {
+        || !suite::handover(folder, user, store, &error)) {
         qWarning("%s", qPrintable(error));
         return false;
     }
-    return true;
+    ErrInfo err;
+    const ConnectionPtr main = db::Connection::open(
+        QStringLiteral("Driver={SQLite3};Database=") + folder + QStringLiteral("/DAT/MAIN.DB;"), 9, 0, &err);
+    return main
+           && main->execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) "
+                                           "VALUES ('OPDATE', '2024/03/05')"));
+}
+
+QStringList handOverLeft(SettingsStore &store)
+{
+    QStringList values;
+    for (const char *key : {"UserID", "GrpID", "DAVERICNTSTR"})
+        values << store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QString::fromLatin1(key));
+    return values;
 }
 
 } // namespace
@@ -39,6 +55,8 @@ private slots:
     void secondInstanceEndsSilently();
     void startsWithoutSettingsFile();
     void startsWithoutCatalog();
+    void refused_data();
+    void refused();
 };
 
 void TestStartup::secondInstanceEndsSilently()
@@ -97,6 +115,8 @@ void TestStartup::startsWithoutSettingsFile()
     QCOMPARE(title->text(), QStringLiteral("票券發行作業"));
     auto *today = app().MainForm->findChild<QLabel *>(QStringLiteral("lblHead_2"));
     QCOMPARE(today->text(), QStringLiteral("2024/03/05"));
+    QCOMPARE(app().UserID, QStringLiteral("ADMIN"));
+    QCOMPARE(handOverLeft(platform.store()), QStringList(3, QString()));
     delete app().MainForm;
 }
 
@@ -112,6 +132,46 @@ void TestStartup::startsWithoutCatalog()
     QVERIFY(platform.boxes[0].text.startsWith(QStringLiteral("Error Open MSGDB:")));
     QVERIFY(app().MainConnection);
     QVERIFY(app().MainForm);
+    delete app().MainForm;
+}
+
+void TestStartup::refused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("menu"); // replaces the handed-over menu database when set
+    QTest::addColumn<QStringList>("boxes");
+    const QString stop = QStringLiteral("\r\n程式停止執行!");
+    QTest::newRow("no run right") << QStringLiteral("GUEST") << QString()
+                                  << QStringList{QStringLiteral("您沒有執行本程式的權限!") + stop};
+    const QString missing = QStringLiteral("Driver={SQLite3};Database=/nonexistent/MENU.DB;");
+    const QString unreachable = QStringLiteral("無法連線到權限資料庫!\r\n") + missing;
+    QTest::newRow("menu database unreachable")
+        << QStringLiteral("ADMIN") << missing << QStringList{unreachable, unreachable + stop};
+}
+
+void TestStartup::refused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, menu);
+    QFETCH(QStringList, boxes);
+    ScriptedPlatform platform;
+    QVERIFY(makeSuite(platform.tempPath(), platform.store(), user));
+    if (!menu.isEmpty())
+        platform.store().saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("DAVERICNTSTR"), menu);
+
+    QVERIFY(!Main());
+    QVERIFY(platform.ended);
+    QVERIFY(platform.exitCode != 0);
+    QStringList shown;
+    for (const ScriptedPlatform::Box &box : platform.boxes) {
+        QCOMPARE(box.icon, platform::MsgIcon::Critical);
+        QCOMPARE(box.title, QStringLiteral("票券發行作業"));
+        shown << box.text;
+    }
+    QCOMPARE(shown, boxes);
+    QVERIFY(app().MainForm);
+    QVERIFY(!app().MainForm->isVisible());
+    QCOMPARE(handOverLeft(platform.store()), QStringList(3, QString()));
     delete app().MainForm;
 }
 
