@@ -165,7 +165,8 @@ void readPosID(StoreParams &p)
     p.POSID = setting(QStringLiteral("SYS"), QStringLiteral("POSID"));
     if (p.POSID.isEmpty()) {
         p.POSID = QStringLiteral("WS01");
-        current().settings().saveSetting(mz7, QStringLiteral("SYS"), QStringLiteral("POSID"), p.POSID);
+        current().settings().saveSetting(mz7, QStringLiteral("SYS"), QStringLiteral("POSID"),
+                                         p.POSID);
     }
 }
 
@@ -242,7 +243,8 @@ bool loadStoreParams(ErrInfo &err)
 
     p.InvE_D = upperParam(QStringLiteral("InvE_D"));
     p.HideCheckNo = upperParam(QStringLiteral("HideCheckNo"));
-    p.DAVERITITLE = setting(QStringLiteral("ID"), QStringLiteral("DAVERITITLE"), QStringLiteral("SYS"));
+    p.DAVERITITLE =
+        setting(QStringLiteral("ID"), QStringLiteral("DAVERITITLE"), QStringLiteral("SYS"));
     p.VIPPointRate = numberParam(QStringLiteral("VIPPointRate"));
     p.ICPointRate = numberParam(QStringLiteral("ICPointRate"));
     p.KPPrintPrice = upperParam(QStringLiteral("KPPrintPrice"));
@@ -319,12 +321,14 @@ void upgradeSchema()
                       ? QStringLiteral("Alter Table MATLIST Alter Column MatType TYPE Varchar(20) ")
                       : QStringLiteral("Alter Table MATLIST Alter Column MatType NVarchar(20) NULL "));
 
-    if (!conn->execute(QStringLiteral("Select * from vippointi ") + QStringLiteral(" Where 1 <> 1 ")))
+    const QString none = QStringLiteral(" Where 1 <> 1 ");
+    if (!conn->execute(QStringLiteral("Select * from vippointi ") + none))
         return;
-    if (conn->execute(QStringLiteral("Select oldvipno from vippointi ") + QStringLiteral(" Where 1 <> 1 ")))
+    if (conn->execute(QStringLiteral("Select oldvipno from vippointi ") + none))
         return;
-    conn->execute(isPostgres() ? QStringLiteral("ALTER TABLE vippointi ADD COLUMN oldvipno varchar(15) NULL")
-                               : QStringLiteral("ALTER TABLE VIPPointI ADD OldVIPNo nvarChar(15) NULL "));
+    conn->execute(isPostgres()
+                      ? QStringLiteral("ALTER TABLE vippointi ADD COLUMN oldvipno varchar(15) NULL")
+                      : QStringLiteral("ALTER TABLE VIPPointI ADD OldVIPNo nvarChar(15) NULL "));
 }
 
 bool isDevicePath(const QString &name)

@@ -261,7 +261,8 @@ void TestRights::developmentRun()
 {
     Fixture f(QStringLiteral("sqlite"));
     f.platform.developmentRun = true;
-    f.handOver(QStringLiteral("CLERK"), QStringLiteral("VIEW"), QStringLiteral("Driver={SQLite3};Database=/nonexistent/MENU.DB;"));
+    f.handOver(QStringLiteral("CLERK"), QStringLiteral("VIEW"),
+               QStringLiteral("Driver={SQLite3};Database=/nonexistent/MENU.DB;"));
 
     QVERIFY(SetRight(QStringLiteral("QV310"), app().LastMsg, &f.screen));
     QCOMPARE(app().UserID, QStringLiteral("ZADED"));

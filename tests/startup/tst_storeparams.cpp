@@ -337,10 +337,10 @@ void TestStoreParams::eInvoice()
     QCOMPARE(p.UseInvE, useInvEAfter == QLatin1String("<no row>") ? QString() : useInvEAfter);
     QCOMPARE(p.InvELog, invELog);
     QCOMPARE(p.InvEFolder, QStringLiteral("C:\\551inv\\green_inv_tran\\InvoiceData\\Receiver"));
-    const QList<Shown> expected = folderNotice
-        ? QList<Shown>{{QStringLiteral("盟立電子發票資料夾C:\\551inv\\green_inv_tran\\InvoiceData\\Receiver找不到!"),
-                        QStringLiteral("訊息視窗")}}
-        : QList<Shown>{};
+    QList<Shown> expected;
+    if (folderNotice)
+        expected.append({QStringLiteral("盟立電子發票資料夾") + p.InvEFolder + QStringLiteral("找不到!"),
+                         QStringLiteral("訊息視窗")});
     QCOMPARE(notices(f.platform), expected);
     QCOMPARE(f.platform.boxes.size(), expected.size());
 }
@@ -440,8 +440,10 @@ void TestStoreParams::failureEndsLoading()
     Fixture f(kind, {});
     OPEN(f);
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE VIPPointI (VIPNo VARCHAR(15))")));
-    f.setSetting(QStringLiteral("MZ7"), QStringLiteral("CD"), QStringLiteral("CDtype"), QStringLiteral("LED8N"));
-    f.setSetting(QStringLiteral("MZ7"), QStringLiteral("CD"), QStringLiteral("CDport"), QStringLiteral("COM3"));
+    const QString mz7 = QStringLiteral("MZ7");
+    const QString cd = QStringLiteral("CD");
+    f.setSetting(mz7, cd, QStringLiteral("CDtype"), QStringLiteral("LED8N"));
+    f.setSetting(mz7, cd, QStringLiteral("CDport"), QStringLiteral("COM3"));
 
     fdMZ7_InitMZ7();
     QCOMPARE(f.platform.boxes.size(), 1);
