@@ -1,5 +1,7 @@
 #include "dbprovider.h"
 
+#include "sqliteprocedures.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -268,6 +270,49 @@ bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 QString Connection::dialect(const QString &sql) const
 {
     return m_db.driverName() == QLatin1String("QSQLITE") ? sqliteDialect(sql) : sql;
+}
+
+bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
+                               QVariantMap &outputs, ErrInfo *err)
+{
+    if (m_db.driverName() == QLatin1String("QSQLITE"))
+        return sqlite::callProcedure(m_db, name, inputs, outputs, err);
+
+    // Elsewhere the procedure takes its inputs first, then the outputs
+    // @pNoStr and @pNoNext, as the suite's procedures are declared.
+    QString marks;
+    for (qsizetype i = 0; i < inputs.size() + 2; ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    QSqlQuery q(m_db);
+    if (!q.prepare(QStringLiteral("{call ") + name + u'(' + marks + QStringLiteral(")}"))) {
+        if (err)
+            *err = errorOf(q.lastError());
+        return false;
+    }
+    for (const QVariant &input : inputs)
+        q.addBindValue(input);
+    q.addBindValue(QString(), QSql::Out);
+    q.addBindValue(0, QSql::Out);
+    if (!q.exec()) {
+        if (err)
+            *err = errorOf(q.lastError());
+        return false;
+    }
+    outputs.insert(QStringLiteral("@pNoStr"), q.boundValue(int(inputs.size())));
+    outputs.insert(QStringLiteral("@pNoNext"), q.boundValue(int(inputs.size()) + 1));
+    return true;
+}
+
+bool Connection::beginWriteTransaction(ErrInfo *err)
+{
+    if (m_db.driverName() != QLatin1String("QSQLITE"))
+        return beginTransaction(err);
+    return execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
+}
+
+QString Connection::rowLockClause() const
+{
+    return m_db.driverName() == QLatin1String("QPSQL") ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
 bool Connection::beginTransaction(ErrInfo *err)

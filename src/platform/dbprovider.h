@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -70,7 +72,16 @@ public:
     // Runs a statement and reports the rows it changed.
     bool execute(const QString &sql, int *rowsAffected = nullptr, ErrInfo *err = nullptr);
 
+    // Calls a stored procedure: inputs in order, outputs by parameter name.
+    bool callProcedure(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
+                       ErrInfo *err = nullptr);
+
     bool beginTransaction(ErrInfo *err = nullptr);
+    // A transaction that holds the write lock from its first read (SQLite
+    // takes the database's write lock at once).
+    bool beginWriteTransaction(ErrInfo *err = nullptr);
+    // What a select appends to lock the rows it reads until the transaction ends.
+    QString rowLockClause() const;
     bool commit(ErrInfo *err = nullptr);
     bool rollback();
 
@@ -98,6 +109,10 @@ public:
             m_connection.rollback();
     }
     bool begin(ErrInfo *err = nullptr) { return m_open = m_connection.beginTransaction(err); }
+    bool beginWrite(ErrInfo *err = nullptr)
+    {
+        return m_open = m_connection.beginWriteTransaction(err);
+    }
     bool commit(ErrInfo *err = nullptr)
     {
         if (!m_open || !m_connection.commit(err))

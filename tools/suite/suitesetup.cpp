@@ -97,6 +97,81 @@ bool fillSystemDemo(db::Connection &conn, QString *error)
     return run(conn, sql, error);
 }
 
+// A few issue batches with sales batches and single tickets, some of them
+// taken back, so the list, counts, usage detail and stock report show
+// something real.
+bool fillTicketDemo(db::Connection &conn, QString *error)
+{
+    const QString t = now(conn);
+    QStringList sql;
+    struct Batch
+    {
+        const char *csno, *type, *dscp, *store, *first, *last, *date, *valid, *remark;
+        int count;
+    };
+    const Batch batches[] = {
+        {"20261201-001", "GT", "禮券", "A01", "GT00001", "GT00500", "2026-12-01", "2027-12-31", "年終禮券", 500},
+        {"20261201-002", "CG", "折價券", "A02", "CG10001", "CG10200", "2026-12-01", "2027-06-30", "週年慶折價券", 200},
+        {"20261205-001", "GT", "禮券", "B01", "GT00501", "GT01000", "2026-12-05", "2027-12-31", "", 500},
+        {"20261205-002", "MV", "電影票", "C01", "MV00001", "MV00100", "2026-12-05", "2027-03-31", "員工福利 'A'", 100},
+    };
+    for (const Batch &b : batches) {
+        sql << QStringLiteral("INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
+                              "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) VALUES "
+                              "('%1', '%2', '%3', '%4', '%5', '%6', '%7', %8, 0, 0, 0, '%9', '%10', %11)")
+                   .arg(QString::fromUtf8(b.csno), QString::fromUtf8(b.type), QString::fromUtf8(b.dscp),
+                        QString::fromUtf8(b.first), QString::fromUtf8(b.last), QString::fromUtf8(b.date),
+                        QString::fromUtf8(b.valid))
+                   .arg(b.count)
+                   .arg(QString::fromUtf8(b.store), QString::fromUtf8(b.remark).replace(u'\'', QStringLiteral("''")), t);
+    }
+    sql << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES ('TK_C', '20261201', 3, %1, %1)").arg(t)
+        << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES ('TK_C', '20261205', 3, %1, %1)").arg(t);
+
+    struct Sale
+    {
+        const char *csno, *batch, *type, *dscp, *first, *last, *date, *store, *valid, *cust, *tel, *remark;
+        int firstNo, count, price;
+    };
+    const Sale sales[] = {
+        {"20261201-001", "S20261208-01", "GT", "禮券", "GT00001", "GT00100", "2026-12-08", "A01", "2027-12-31",
+         "王小明", "02-2345-6789", "公司尾牙", 1, 100, 500},
+        {"20261201-001", "S20261209-01", "GT", "禮券", "GT00201", "GT00250", "2026-12-09", "A02", "2027-12-31",
+         "林美華", "03-555-1234", "", 201, 50, 500},
+        {"20261201-002", "S20261210-01", "CG", "折價券", "CG10001", "CG10020", "2026-12-10", "A02", "2027-06-30",
+         "陳大同", "0912-345-678", "門市活動", 10001, 20, 100},
+    };
+    for (const Sale &s : sales) {
+        sql << QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, StoreID, "
+                              "TKValidDate, TKCount, TKPrice, TKAmt, TKCust, TEL1, Mobile, ZIP, ADDR1, ADDR2, "
+                              "Remark, FileDate) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', '%7', '%8', '%9', ")
+                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch), QString::fromUtf8(s.type),
+                            QString::fromUtf8(s.dscp), QString::fromUtf8(s.first), QString::fromUtf8(s.last),
+                            QString::fromUtf8(s.date), QString::fromUtf8(s.store), QString::fromUtf8(s.valid))
+                   + QStringLiteral("%1, %2, %3, '%4', '%5', '', '100', '台北市', '中正區忠孝西路1號', '%6', %7)")
+                         .arg(s.count).arg(s.price).arg(s.count * s.price)
+                         .arg(QString::fromUtf8(s.cust), QString::fromUtf8(s.tel), QString::fromUtf8(s.remark), t);
+        const int width = int(qstrlen(s.first)) - 2;
+        for (int i = 0; i < s.count; ++i) {
+            const int no = s.firstNo + i;
+            // The first three tenths of each sale came back to a store.
+            const bool returned = i < s.count * 3 / 10;
+            sql << QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
+                                  "UStoreID, DelMark, TKRemark, TKPrice, FileDate) VALUES "
+                                  "('%1%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '', '', %10, %11)")
+                       .arg(QString::fromUtf8(s.type))
+                       .arg(no, width, 10, QLatin1Char('0'))
+                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch), QString::fromUtf8(s.type),
+                            QString::fromUtf8(s.date), QString::fromUtf8(s.store),
+                            returned ? QStringLiteral("'2026-12-11'") : QStringLiteral("NULL"),
+                            returned ? QStringLiteral("B01") : QString())
+                       .arg(s.price)
+                       .arg(t);
+        }
+    }
+    return run(conn, sql, error);
+}
+
 bool fillMenuDemo(db::Connection &conn, const QString &appId, QString *error)
 {
     const QString t = now(conn);
@@ -158,10 +233,19 @@ bool create(const QString &folder, const Options &options, QString *error)
                           pg.value(QStringLiteral("database")), pg.value(QStringLiteral("uid")));
         main = openOrFail(mainCs + QStringLiteral(";Pwd=") + mainPassword + u';', error);
     }
-    if (!main || !schema::apply(*main, QStringLiteral("system"), error))
+    if (!main || !schema::apply(*main, QStringLiteral("system"), error)
+        || !schema::apply(*main, QStringLiteral("tickets"), error))
         return false;
-    if (options.demoData && !fillSystemDemo(*main, error))
-        return false;
+    if (options.demoData) {
+        db::Transaction transaction(*main);
+        ErrInfo err;
+        if (!transaction.begin(&err) || !fillSystemDemo(*main, error) || !fillTicketDemo(*main, error)
+            || !transaction.commit(&err)) {
+            if (error->isEmpty())
+                *error = err.description;
+            return false;
+        }
+    }
 
     const QString menuPath = QDir(datPath(folder, QStringLiteral("MENU.DB"))).absolutePath();
     ConnectionPtr menu = createSqlite(menuPath, error);
