@@ -16,8 +16,7 @@
 namespace {
 
 // A suite folder with the program installed and a demo user handed over into
-// the given settings store. The operation date is set, so that a start has
-// nothing to repair.
+// the given settings store.
 bool makeSuite(const QString &folder, SettingsStore &store,
                const QString &user = QStringLiteral("ADMIN"))
 {
@@ -29,12 +28,7 @@ bool makeSuite(const QString &folder, SettingsStore &store,
         qWarning("%s", qPrintable(error));
         return false;
     }
-    ErrInfo err;
-    const ConnectionPtr main = db::Connection::open(
-        QStringLiteral("Driver={SQLite3};Database=") + folder + QStringLiteral("/DAT/MAIN.DB;"), 9, 0, &err);
-    return main
-           && main->execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) "
-                                           "VALUES ('OPDATE', '2024/03/05')"));
+    return true;
 }
 
 QStringList handOverLeft(SettingsStore &store)

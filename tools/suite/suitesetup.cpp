@@ -6,6 +6,7 @@
 #include "platform/settingsstore.h"
 #include "schema.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +80,9 @@ bool fillSystemDemo(db::Connection &conn, QString *error)
     QStringList sql;
     sql << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('StoreID', 'A01', %1)").arg(t)
         << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('TKSeqLens', '5', %1)").arg(t)
-        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('SlipRemark', '示範票券公司', %1)").arg(t);
+        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('SlipRemark', '示範票券公司', %1)").arg(t)
+        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', '%1', %2)")
+               .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), t);
     const char *stores[][4] = {{"A01", "台北總店", "N", "1"}, {"A02", "新竹分店", "N", "2"},
                                {"B01", "台中分店", "C", "1"}, {"C01", "高雄分店", "S", "1"}};
     for (const auto &s : stores) {
