@@ -25,9 +25,9 @@ namespace {
 constexpr int Records = 100000;
 constexpr int Runs = 7;
 
-const QString ListSQL = QStringLiteral(
-    "Select rno, csno , storeid, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValiddate, "
-    "tkcount , Remark , FileDate, UpdDate From BT Order By csno");
+const QString ListSQL =
+    QStringLiteral("Select rno, csno , storeid, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValiddate, "
+                   "tkcount , Remark , FileDate, UpdDate From BT Order By csno");
 
 bool createTable(db::Connection &conn)
 {
@@ -163,7 +163,8 @@ int main(int argc, char **argv)
 
     std::printf("grid loading: %lld records x %d columns from SQLite, median of %d runs\n",
                 static_cast<long long>(fetched), grid.cols(), Runs);
-    std::printf("                                       wall ms   cpu ms   ratio to the plain fetch\n");
+    std::printf(
+        "                                       wall ms   cpu ms   ratio to the plain fetch\n");
     auto line = [&](const char *what, const Timing &t, bool ratio) {
         std::printf("  %-34s %8.1f %8.1f", what, t.wall, t.cpu);
         if (ratio)

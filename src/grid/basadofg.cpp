@@ -59,7 +59,8 @@ public:
             const QString name = record.fieldName(i);
             const bool stamp =
                 name == QLatin1String("FileDate") || name == QLatin1String("UpdDate");
-            m_viaDisplay[i] = !(stamp && (type == FieldType::Date || type == FieldType::DBTimeStamp));
+            m_viaDisplay[i] =
+                !(stamp && (type == FieldType::Date || type == FieldType::DBTimeStamp));
         }
     }
 
@@ -167,8 +168,8 @@ bool FGLoadRST(FlexGrid *grid, QSqlQuery &pRST)
         return false;
     ErrInfo err;
     const bool open = pRST.isActive() && pRST.isSelect();
-    const bool onRecord = open && (pRST.isValid() || (pRST.at() == QSql::BeforeFirstRow
-                                                      && pRST.next()));
+    const bool onRecord =
+        open && (pRST.isValid() || (pRST.at() == QSql::BeforeFirstRow && pRST.next()));
     if (!onRecord) {
         if (open && fetchFailed(pRST, err))
             WriteErrLog(QStringLiteral("FGLoadRST"), err);

@@ -109,8 +109,8 @@ int fieldTypeCode(const QSqlQuery &query, int field)
         if (field >= 0 && field < sqlite3_column_count(stmt)) {
             const void *declared = sqlite3_column_decltype16(stmt, field);
             if (declared) {
-                const int code =
-                    typeFromDeclaration(QString::fromUtf16(static_cast<const char16_t *>(declared)));
+                const int code = typeFromDeclaration(
+                    QString::fromUtf16(static_cast<const char16_t *>(declared)));
                 if (code)
                     return code;
             }

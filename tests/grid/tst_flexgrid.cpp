@@ -97,9 +97,9 @@ void TestFlexGrid::addItemBeforeARowKeepsTheCurrentRecord()
     grid.setRow(2);
     QSignalSpy changes(&grid, &FlexGrid::rowColChanged);
     grid.addItem(QStringLiteral("new"), 2);
-    QCOMPARE(column(grid, 0), (QStringList{QStringLiteral("A"), QStringLiteral("1"),
-                                           QStringLiteral("new"), QStringLiteral("2"),
-                                           QStringLiteral("3")}));
+    QCOMPARE(column(grid, 0),
+             (QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("new"),
+                          QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(grid.row(), 3);
     QCOMPARE(grid.text(), QStringLiteral("2"));
     QCOMPARE(changes.count(), 0);
@@ -147,8 +147,8 @@ void TestFlexGrid::formatStringSetsTitlesAndAlignment()
     // The title row is what the view shows as column titles, with that alignment.
     QAbstractItemModel *model = grid.model();
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("週日"));
-    QCOMPARE(Qt::Alignment(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt())
-                 & Qt::AlignHorizontal_Mask,
+    QCOMPARE(Qt::Alignment(model->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                 Qt::AlignHorizontal_Mask,
              Qt::AlignHCenter);
 
     // Fewer parts than columns leave the other titles alone.
@@ -210,8 +210,8 @@ void TestFlexGrid::lookSurvivesAReload()
     QVERIFY(grid.colHidden(0));
     QCOMPARE(grid.horizontalHeader()->sectionSize(1), 123);
     QCOMPARE(grid.colWidth(1), 123);
-    QCOMPARE(Qt::Alignment(grid.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt())
-                 & Qt::AlignHorizontal_Mask,
+    QCOMPARE(Qt::Alignment(grid.model()->index(0, 2).data(Qt::TextAlignmentRole).toInt()) &
+                 Qt::AlignHorizontal_Mask,
              Qt::AlignRight);
 
     grid.setColHidden(0, false);
@@ -239,13 +239,16 @@ void TestFlexGrid::sort_data()
     QTest::addColumn<QStringList>("expected");
     // Empty texts first, then numbers by value, then other texts.
     QTest::newRow("ascending") << int(Qt::AscendingOrder)
-                               << QStringList{{}, QStringLiteral("2"), QStringLiteral("9"),
-                                              QStringLiteral("10"), QStringLiteral("AB1"),
+                               << QStringList{{},
+                                              QStringLiteral("2"),
+                                              QStringLiteral("9"),
+                                              QStringLiteral("10"),
+                                              QStringLiteral("AB1"),
                                               QStringLiteral("B")};
     QTest::newRow("descending") << int(Qt::DescendingOrder)
-                                << QStringList{QStringLiteral("B"), QStringLiteral("AB1"),
+                                << QStringList{QStringLiteral("B"),  QStringLiteral("AB1"),
                                                QStringLiteral("10"), QStringLiteral("9"),
-                                               QStringLiteral("2"), {}};
+                                               QStringLiteral("2"),  {}};
 }
 
 void TestFlexGrid::sort()
@@ -289,11 +292,11 @@ void TestFlexGrid::titleClickSortsAndToggles()
     const QPoint onB(titles->sectionViewportPosition(1) + 5, titles->height() / 2);
 
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, onB);
-    QCOMPARE(column(grid, 1).mid(1), (QStringList{QStringLiteral("x"), QStringLiteral("y"),
-                                                  QStringLiteral("z")}));
+    QCOMPARE(column(grid, 1).mid(1),
+             (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}));
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, onB);
-    QCOMPARE(column(grid, 1).mid(1), (QStringList{QStringLiteral("z"), QStringLiteral("y"),
-                                                  QStringLiteral("x")}));
+    QCOMPARE(column(grid, 1).mid(1),
+             (QStringList{QStringLiteral("z"), QStringLiteral("y"), QStringLiteral("x")}));
     QCOMPARE(sorted.count(), 2);
     QCOMPARE(sorted.at(1).at(1).value<Qt::SortOrder>(), Qt::DescendingOrder);
     QCOMPARE(clicks.at(0).at(0).toInt(), 0); // the title row
@@ -426,8 +429,8 @@ void TestFlexGrid::topRowScrolls()
     grid.setFormatString(QStringLiteral("No"));
     for (int i = 1; i <= 20; ++i)
         grid.addItem(QString::number(i));
-    grid.resize(200, grid.horizontalHeader()->sizeHint().height()
-                         + 5 * grid.rowHeightAt(1) + 2 * grid.frameWidth());
+    grid.resize(200, grid.horizontalHeader()->sizeHint().height() + 5 * grid.rowHeightAt(1) +
+                         2 * grid.frameWidth());
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QCOMPARE(grid.topRow(), 1);
@@ -453,9 +456,8 @@ void TestFlexGrid::editingAsksTheHandlers()
     grid.setRowData(1, 9);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    connect(&grid, &FlexGrid::beforeEdit, this, [](int, int col, bool *cancel) {
-        *cancel = col == 0;
-    });
+    connect(&grid, &FlexGrid::beforeEdit, this,
+            [](int, int col, bool *cancel) { *cancel = col == 0; });
     connect(&grid, &FlexGrid::validateEdit, this,
             [](int, int, const QString &text, bool *cancel) { *cancel = text == u"bad"; });
     connect(&grid, &FlexGrid::afterEdit, &grid,
@@ -524,8 +526,7 @@ void TestFlexGrid::stateFileRoundTrip()
     QCOMPARE(grid.cols(), 3);
     QCOMPARE(grid.fixedRows(), 1);
     QCOMPARE(column(grid, 1), (QStringList{QStringLiteral("批次號"), QStringLiteral("A001"),
-                                           QStringLiteral("A002"),
-                                           QStringLiteral("A003,\"x\"")}));
+                                           QStringLiteral("A002"), QStringLiteral("A003,\"x\"")}));
     QCOMPARE(grid.textMatrix(0, 0), QStringLiteral("序號"));
     QCOMPARE(grid.formatString(), QStringLiteral("^序號|批次號|>張數"));
     QCOMPARE(grid.rowData(1), 9);

@@ -11,6 +11,12 @@
 
 #include <memory>
 
+// Opens the fixture of the test's database kind or fails the test.
+#define OPEN_FIXTURE(kind)                                                                         \
+    QString openError;                                                                             \
+    const std::unique_ptr<Fixture> fixture = open(kind, &openError);                               \
+    QVERIFY2(fixture, qPrintable(openError))
+
 // LoadFG, FGLoad, FGLoadRST and FGLoadRow on real SQLite files and on the
 // PostgreSQL server.
 class TestGridLoading : public QObject
@@ -104,11 +110,6 @@ private:
         return FGLoadRow(grid, sql);
     }
 
-#define OPEN_FIXTURE(kind)                                                                         \
-    QString openError;                                                                             \
-    const std::unique_ptr<Fixture> fixture = open(kind, &openError);                               \
-    QVERIFY2(fixture, qPrintable(openError))
-
 private slots:
     void loadsOneRowPerRecord_data();
     void loadsOneRowPerRecord();
@@ -148,8 +149,8 @@ void TestGridLoading::loadsOneRowPerRecord_data()
                              QStringLiteral("2024-03-05"),
                              QStringLiteral("2024-03-06 08:09:10"),
                              QStringLiteral("2024-03-06 08:09:10")};
-    const QStringList nulls{QStringLiteral("2"), {}, {}, QStringLiteral("2024-03-05 14:07:09"),
-                            {}, {}, {}, {}};
+    const QStringList nulls{
+        QStringLiteral("2"), {}, {}, QStringLiteral("2024-03-05 14:07:09"), {}, {}, {}, {}};
     for (const char *kind : {"sqlite", "postgresql"}) {
         QTest::addRow("%s LoadFG", kind)
             << QString::fromLatin1(kind) << QStringLiteral("LoadFG") << loadFG << nulls;
@@ -251,8 +252,8 @@ void TestGridLoading::failureIsTrappedUnderTheLabel()
     QVERIFY(!load(routine, &grid, QStringLiteral("SELECT NoSuchColumn FROM GT")));
 
     QCOMPARE(fixture->platform.boxes.size(), 1);
-    QVERIFY2(fixture->platform.boxes.at(0).text.startsWith(QStringLiteral("處理程序: (") + label
-                                                           + QStringLiteral(")\r\n")),
+    QVERIFY2(fixture->platform.boxes.at(0).text.startsWith(QStringLiteral("處理程序: (") + label +
+                                                           QStringLiteral(")\r\n")),
              qPrintable(fixture->platform.boxes.at(0).text));
     QVERIFY(grid.redraw());
     QVERIFY(grid.updatesEnabled());
@@ -297,7 +298,8 @@ void TestGridLoading::loadRstLaysOutFieldsAndTypes_data()
             << k << 0 << QStringList{QStringLiteral("1"), QStringLiteral("2")};
         QTest::addRow("%s on the first record", kind)
             << k << 1 << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-        QTest::addRow("%s on the second record", kind) << k << 2 << QStringList{QStringLiteral("2")};
+        QTest::addRow("%s on the second record", kind)
+            << k << 2 << QStringList{QStringLiteral("2")};
     }
 }
 
@@ -321,16 +323,16 @@ void TestGridLoading::loadRstLaysOutFieldsAndTypes()
 
     QCOMPARE(grid.rows(), 1 + firstCodes.size());
     QCOMPARE(grid.cols(), 4);
-    QCOMPARE(rowTexts(grid, 0), (QStringList{QStringLiteral("rno"), QStringLiteral("name"),
-                                             QStringLiteral("tkdate"),
-                                             QStringLiteral("filedate")}));
+    QCOMPARE(rowTexts(grid, 0),
+             (QStringList{QStringLiteral("rno"), QStringLiteral("name"), QStringLiteral("tkdate"),
+                          QStringLiteral("filedate")}));
     QCOMPARE(columnTexts(grid, 0).mid(1), firstCodes);
     if (skip == 0) {
         QCOMPARE(rowTexts(grid, 1), (QStringList{QStringLiteral("1"), QStringLiteral("A001"),
                                                  QStringLiteral("2024-03-05"),
                                                  QStringLiteral("2024-03-05 14:07:09")}));
-        QCOMPARE(rowTexts(grid, 2), (QStringList{QStringLiteral("2"), {}, {},
-                                                 QStringLiteral("2024-03-05 14:07:09")}));
+        QCOMPARE(rowTexts(grid, 2),
+                 (QStringList{QStringLiteral("2"), {}, {}, QStringLiteral("2024-03-05 14:07:09")}));
     }
     QCOMPARE(grid.colDataType(0), int(FieldType::Integer));
     QCOMPARE(grid.colDataType(1), int(FieldType::Text));
@@ -366,8 +368,8 @@ void TestGridLoading::loadRstLeavesGridWithoutRecords()
     grid.setColDataType(1, 8);
     QSqlQuery rst;
     if (state == u"empty") {
-        QVERIFY(app().MainConnection->select(
-            QStringLiteral("SELECT RNo FROM GT WHERE RNo > 99"), rst));
+        QVERIFY(
+            app().MainConnection->select(QStringLiteral("SELECT RNo FROM GT WHERE RNo > 99"), rst));
     } else if (state == u"read to its end") {
         QVERIFY(app().MainConnection->select(QStringLiteral("SELECT RNo FROM GT"), rst));
         while (rst.next()) {
@@ -378,8 +380,8 @@ void TestGridLoading::loadRstLeavesGridWithoutRecords()
 
     QCOMPARE(grid.rows(), 3);
     QCOMPARE(grid.cols(), 3);
-    QCOMPARE(rowTexts(grid, 0), (QStringList{QStringLiteral("T0"), QStringLiteral("T1"),
-                                             QStringLiteral("T2")}));
+    QCOMPARE(rowTexts(grid, 0),
+             (QStringList{QStringLiteral("T0"), QStringLiteral("T1"), QStringLiteral("T2")}));
     QCOMPARE(grid.textMatrix(2, 2), QStringLiteral("old1"));
     QCOMPARE(grid.colDataType(1), 8);
     QCOMPARE(grid.row(), 2);
@@ -444,8 +446,8 @@ void TestGridLoading::loadRowReplacesTheCurrentRow()
     QVERIFY(app().MainConnection->execute(
         QStringLiteral("UPDATE GT SET Code = 'Z' WHERE RNo IN (2, 3)")));
 
-    QCOMPARE(FGLoadRow(&grid, select + QStringLiteral("WHERE ") + where
-                                  + QStringLiteral(" ORDER BY RNo")),
+    QCOMPARE(FGLoadRow(&grid,
+                       select + QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY RNo")),
              result);
 
     QCOMPARE(columnTexts(grid, 1), codes);
@@ -458,8 +460,8 @@ void TestGridLoading::loadRowReplacesTheCurrentRow()
     // A refreshed row shows its date as the plain value, loaded rows through
     // DBDateDisp.
     const int row3 = int(columnTexts(grid, 0).lastIndexOf(QStringLiteral("3")));
-    QCOMPARE(grid.textMatrix(row3, 2), codes.at(row3) == u"Z" ? QStringLiteral("2024-12-31")
-                                                              : QStringLiteral("2024/12/31"));
+    QCOMPARE(grid.textMatrix(row3, 2),
+             codes.at(row3) == u"Z" ? QStringLiteral("2024-12-31") : QStringLiteral("2024/12/31"));
     QCOMPARE(grid.textMatrix(1, 2), QStringLiteral("2024/03/05"));
     QVERIFY(grid.redraw());
     QVERIFY(fixture->platform.boxes.isEmpty());

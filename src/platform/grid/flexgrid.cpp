@@ -44,8 +44,8 @@ int textWeight(const QStringList &cells, int col)
 
 QString csvCell(const QString &text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
-        && !text.contains(u'\r'))
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
         return text;
     QString quoted = text;
     quoted.replace(u'"', QStringLiteral("\"\""));
@@ -54,8 +54,7 @@ QString csvCell(const QString &text)
 
 } // namespace
 
-FlexGrid::FlexGrid(QWidget *parent)
-    : QTableView(parent)
+FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent)
 {
     m_model = new FlexGridModel(this);
     setModel(m_model);
@@ -371,8 +370,8 @@ void FlexGrid::applyLook()
     for (int c = fc; c < cols(); ++c) {
         const FlexGridModel::Column &column = m_model->column(c);
         setColumnHidden(c - fc, column.hidden);
-        titles->resizeSection(c - fc, column.width >= 0 ? column.width
-                                                        : titles->defaultSectionSize());
+        titles->resizeSection(c - fc,
+                              column.width >= 0 ? column.width : titles->defaultSectionSize());
     }
     for (int r = fr; r < rows(); ++r) {
         const int height = m_model->rowAt(r).height;
@@ -727,8 +726,8 @@ void FlexGrid::setEditable(bool on)
 
 bool FlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if (m_editable && index.isValid() && state() != EditingState
-        && (trigger == AllEditTriggers || (editTriggers() & trigger))) {
+    if (m_editable && index.isValid() && state() != EditingState &&
+        (trigger == AllEditTriggers || (editTriggers() & trigger))) {
         bool cancel = false;
         emit beforeEdit(index.row() + fixedRows(), index.column() + fixedCols(), &cancel);
         if (cancel)
@@ -823,8 +822,8 @@ bool FlexGrid::loadGrid(const QString &fileName)
         return false;
     qint32 fixedRowCount, fixedColCount, row, col, top, sortCol, sortOrder, titleHeight;
     QString format;
-    in >> fixedRowCount >> fixedColCount >> row >> col >> top >> sortCol >> sortOrder
-        >> titleHeight >> format;
+    in >> fixedRowCount >> fixedColCount >> row >> col >> top >> sortCol >> sortOrder >>
+        titleHeight >> format;
     qint32 colCount = 0;
     in >> colCount;
     if (in.status() != QDataStream::Ok || colCount < 0)

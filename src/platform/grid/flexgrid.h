@@ -44,8 +44,11 @@ public:
     void setFixedCols(int fixedCols);
 
     // The current cell; row -1 means none. Any row may be current, a fixed row
-    // too (then no cell is highlighted). Removing rows below the current one
-    // moves it up to the last row. Changes raise rowColChanged.
+    // too (then no cell is highlighted); focus alone never picks one. Rows
+    // added or removed above the current row keep it on its record; when the
+    // current row is removed the row below takes its place, or the new last
+    // row when there is none below. The number changing by setRow/setCol, by
+    // the user, or because the current row fell away raises rowColChanged.
     int row() const { return m_row; }
     void setRow(int row);
     int col() const { return m_col; }
@@ -113,6 +116,7 @@ public:
 
     // Scrolling. topRow is the first data row shown at the top; a row beyond
     // what can scroll up is clamped, as is scrolling when everything fits.
+    // While drawing is off, setTopRow takes effect when it resumes.
     int topRow() const;
     void setTopRow(int row);
     int bottomRow() const;

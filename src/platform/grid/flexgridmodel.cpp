@@ -6,13 +6,12 @@
 #include <cmath>
 #include <vector>
 
-FlexGridModel::FlexGridModel(FlexGrid *grid)
-    : QAbstractTableModel(grid), m_grid(grid)
+FlexGridModel::FlexGridModel(FlexGrid *grid) : QAbstractTableModel(grid), m_grid(grid)
 {
     m_rows.resize(m_fixedRows);
 }
 
-template<typename F> void FlexGridModel::reshape(F &&change)
+template <typename F> void FlexGridModel::reshape(F &&change)
 {
     if (m_suspended) {
         if (!m_resetting) {

@@ -87,7 +87,7 @@ public:
 private:
     // Runs a change of shape: silently inside the suspension's reset, or as
     // one reset of its own.
-    template<typename F> void reshape(F &&change);
+    template <typename F> void reshape(F &&change);
     void touched();
     void announceAllTexts();
 
