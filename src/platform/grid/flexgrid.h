@@ -23,7 +23,7 @@ public:
     // What a click on a column title does.
     enum class HeaderClick { None, Sort, Move };
     // What a click on a cell or a title selects.
-    enum class Selection { Free, ByRow, ByColumn };
+    enum class SelectMode { Free, ByRow, ByColumn };
 
     explicit FlexGrid(QWidget *parent = nullptr);
     ~FlexGrid() override;
@@ -102,9 +102,10 @@ public:
     // Moves a column with its cells, width, alignment, type and visibility.
     void moveColumn(int from, int to);
 
-    // Row heights in pixels; row 0..fixedRows()-1 share the title height.
-    int rowHeight(int row) const;
-    void setRowHeight(int row, int height);
+    // Row heights in pixels; the fixed rows share the title height. (Named
+    // apart from QTableView's, which counts data rows only.)
+    int rowHeightAt(int row) const;
+    void setRowHeightAt(int row, int height);
 
     // Scrolling. topRow is the first data row shown at the top; a row beyond
     // what can scroll up is clamped, as is scrolling when everything fits.
@@ -122,9 +123,9 @@ public:
 
     HeaderClick headerClick() const { return m_headerClick; }
     void setHeaderClick(HeaderClick mode);
-    Selection selection() const { return m_selection; }
-    void setSelection(Selection mode);
-    // Columns selected in Selection::ByColumn, ascending.
+    SelectMode selectMode() const { return m_selectMode; }
+    void setSelectMode(SelectMode mode);
+    // Columns selected in SelectMode::ByColumn, ascending.
     QList<int> selectedCols() const;
 
     // Cell editing by the user (off unless switched on).
@@ -167,13 +168,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Typing does not jump to rows; dialogs use letters and Space themselves.
+    void keyboardSearch(const QString &) override {}
 
 private:
     friend class FlexGridModel;
 
+    bool commitEdit(int row, int col, const QString &text);
+    void afterReset();
     void applyLook();
     void syncCurrentToView();
     void clampCurrent();
+    bool viewInStep() const;
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void onSectionClicked(int logical);
@@ -183,12 +189,15 @@ private:
     int m_col = 0;
     bool m_redraw = true;
     bool m_syncing = false;
+    bool m_applying = false;
+    int m_titleHeight = -1;
+    int m_pendingTopRow = -1;
     bool m_editable = false;
     QChar m_cellSeparator = u'\t';
     QString m_formatString;
     QString m_tag;
     HeaderClick m_headerClick = HeaderClick::Sort;
-    Selection m_selection = Selection::ByRow;
+    SelectMode m_selectMode = SelectMode::ByRow;
     int m_sortCol = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
