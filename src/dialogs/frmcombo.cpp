@@ -69,8 +69,10 @@ frmCombo::frmCombo()
 
 bool frmCombo::event(QEvent *event)
 {
-    // Placed in the corner but seen centred: every activation centres it.
-    if (event->type() == QEvent::WindowActivate)
+    // Placed in the corner but seen centred: every activation centres it. A
+    // modal show counts as one even when no other window took the activation
+    // in between.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         CenterForm(this);
     return QDialog::event(event);
 }

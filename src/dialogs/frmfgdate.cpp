@@ -70,7 +70,7 @@ frmFgDate::frmFgDate()
     m_fgCal = new FlexGrid(this);
     m_fgCal->setObjectName(QStringLiteral("fgCal"));
     m_fgCal->setHeaderClick(FlexGrid::HeaderClick::None);
-    m_fgCal->setSelection(FlexGrid::Selection::Free);
+    m_fgCal->setSelectMode(FlexGrid::SelectMode::Free);
     m_fgCal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fgCal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -136,9 +136,9 @@ void frmFgDate::DoCalendar(const QDate &pvDate)
     for (int c = 0; c < 7; ++c)
         m_fgCal->setColWidth(c, width / 7);
     // A five-week month leaves its sixth row below the visible area.
-    const int weekHeight = (m_fgCal->height() - m_fgCal->rowHeight(0)) / (lastRow == 6 ? 6 : 5);
+    const int weekHeight = (m_fgCal->height() - m_fgCal->rowHeightAt(0)) / (lastRow == 6 ? 6 : 5);
     for (int r = 1; r <= 6; ++r)
-        m_fgCal->setRowHeight(r, weekHeight);
+        m_fgCal->setRowHeightAt(r, weekHeight);
     m_fgCal->setRedraw(true);
 
     m_fgCal->setRow(dayRow);
