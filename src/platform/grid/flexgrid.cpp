@@ -212,6 +212,17 @@ void FlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     emit rowColChanged(m_row, m_col);
 }
 
+void FlexGrid::focusInEvent(QFocusEvent *event)
+{
+    // The view would make its first cell current on focus; the current row
+    // is only what the program or the user chose.
+    {
+        Guard g(m_syncing);
+        QTableView::focusInEvent(event);
+    }
+    syncCurrentToView();
+}
+
 // ---- cells -----------------------------------------------------------------
 
 QString FlexGrid::textMatrix(int row, int col) const

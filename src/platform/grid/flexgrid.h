@@ -28,6 +28,8 @@ public:
     explicit FlexGrid(QWidget *parent = nullptr);
     ~FlexGrid() override;
 
+    using QTableView::edit; // the public slot that opens a cell's editor
+
     FlexGridModel *gridModel() const { return m_model; }
 
     // Size. Growing adds empty rows (row mark 0) or columns; shrinking drops
@@ -167,6 +169,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Typing does not jump to rows; dialogs use letters and Space themselves.
     void keyboardSearch(const QString &) override {}
