@@ -50,9 +50,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_checking || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
+        // A check that opens a window of its own gives the focus back to the
+        // control when that window closes.
+        if (event->type() == QEvent::FocusIn && w == m_pendingTarget)
+            m_targetFocused = true;
+        if (m_checking)
+            return false;
         switch (event->type()) {
         case QEvent::FocusOut:
             return focusOut(w, static_cast<QFocusEvent *>(event)->reason());
@@ -104,19 +110,25 @@ private:
     bool focusOut(QWidget *w, Qt::FocusReason reason)
     {
         if (m_restoring)
-            return w == m_refusedTarget;
+            return w == m_refusedTarget && !m_targetFocused;
         // Access keys were checked before their control acted.
         if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason
             && reason != Qt::BacktabFocusReason)
             return false;
         QWidget *target = QApplication::focusWidget();
-        if (target == w || !refuses(w, target))
+        if (target == w)
+            return false;
+        m_pendingTarget = target;
+        m_targetFocused = false;
+        const bool refused = refuses(w, target);
+        m_pendingTarget = nullptr;
+        if (!refused)
             return false;
         m_refusedTarget = target;
         m_restoring = true;
         w->setFocus(Qt::OtherFocusReason);
         m_restoring = false;
-        m_stale = target;
+        m_stale = m_targetFocused ? nullptr : target;
         m_refusedTarget = nullptr;
         // The click that moved the focus is still on its way to the control.
         if (reason == Qt::MouseFocusReason)
@@ -168,6 +180,8 @@ private:
     QPointer<QWidget> m_blocked;
     QPointer<QWidget> m_refusedTarget;
     QPointer<QWidget> m_stale;
+    QPointer<QWidget> m_pendingTarget;
+    bool m_targetFocused = false;
     bool m_restoring = false;
     bool m_checking = false;
 };

@@ -1,3 +1,5 @@
+#include "dialogs/messagewindow.h"
+#include "modal.h"
 #include "platform/fieldcheck.h"
 #include "scriptedplatform.h"
 #include "startup/fieldbehaviour.h"
@@ -57,6 +59,7 @@ private slots:
     void pauseSeconds();
     void fieldCheck_data();
     void fieldCheck();
+    void fieldCheckWithMessageWindow();
 };
 
 void tst_FieldBehaviour::selectAllText()
@@ -317,6 +320,41 @@ void tst_FieldBehaviour::fieldCheck()
     QCOMPARE(checkCount, checks);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     QVERIFY(txtCode->hasFocus() == (focus == QLatin1String("txtCode")));
+}
+
+void tst_FieldBehaviour::fieldCheckWithMessageWindow()
+{
+    ScriptedPlatform platform;
+    QWidget screen;
+    screen.setLayout(new QVBoxLayout);
+    auto *txtTKNoB = add<QLineEdit>(&screen, QStringLiteral("txtTKNoB"));
+    auto *cmdOK = add<QPushButton>(&screen, QStringLiteral("cmdOK"));
+    int okCount = 0;
+    connect(cmdOK, &QPushButton::clicked, [&] { ++okCount; });
+    platform::setFieldCheck(txtTKNoB, [] {
+        SHOWMSG(QStringLiteral("券號不正確"));
+        return false;
+    });
+    showActive(&screen);
+    txtTKNoB->setFocus();
+    txtTKNoB->setText(QStringLiteral("X"));
+
+    ModalScript script;
+    QString shown;
+    script.when(QStringLiteral("frmSure"), [&](QWidget *w) {
+        shown = child<QLabel>(w, "elaMsg")->text();
+        QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.windowHandle(), Qt::LeftButton, {},
+                      cmdOK->mapTo(&screen, cmdOK->rect().center()));
+
+    QVERIFY(!script.missed);
+    QCOMPARE(shown, QStringLiteral("券號不正確"));
+    QCOMPARE(okCount, 0);
+    // Offscreen, nothing re-activates the screen when the message closes.
+    QCOMPARE(screen.focusWidget(), txtTKNoB);
+    QApplication::setActiveWindow(&screen);
+    QVERIFY(txtTKNoB->hasFocus());
 }
 
 QTEST_MAIN(tst_FieldBehaviour)
