@@ -239,10 +239,11 @@ void tst_MessageWindow::resultSet()
 
     ModalScript script;
     bool listShown = false;
-    int clientHeight = 0;
+    int clientHeight = 0, barBottom = 0;
     script.when(QStringLiteral("frmSure"), [&](QWidget *w) {
         listShown = child<QWidget>(w, "elaList")->isVisible();
         clientHeight = w->height();
+        barBottom = child<QWidget>(w, "elaSure")->geometry().bottom();
         QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
     });
     SHOWMSG(QStringLiteral("以下代碼重複"), QString(), QStringLiteral("N"), &q, QStringLiteral("確定"),
@@ -251,7 +252,9 @@ void tst_MessageWindow::resultSet()
 
     frmSure &form = frmSure::instance();
     QCOMPARE(form.formHeight(), height);
-    QVERIFY(clientHeight > 0);
+    // The button bar stays inside the window, the short one too.
+    QVERIFY(barBottom < clientHeight);
+    QVERIFY(barBottom >= clientHeight - 2);
     QCOMPARE(listShown, records);
     auto *fgList = form.findChild<FlexGrid *>(QStringLiteral("fgList"));
     if (!records) {
