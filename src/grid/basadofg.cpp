@@ -7,6 +7,7 @@
 #include "startup/appcontext.h"
 #include "startup/errlog.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,26 +41,75 @@ bool isDateType(int type)
     return type == FieldType::Date || type == FieldType::DBDate || type == FieldType::DBTimeStamp;
 }
 
-// Which fields go through DBDateDisp: date fields, except the audit stamps
-// "FileDate" and "UpdDate" when they carry a time (their time matters).
-QList<bool> displayDateFields(const QSqlQuery &query)
+// Turns records into row cells. With dates on, date fields go through
+// DBDateDisp, except the audit stamps "FileDate" and "UpdDate" when they carry
+// a time (their time matters).
+class RecordReader
 {
-    const QSqlRecord record = query.record();
-    QList<bool> out(record.count(), false);
-    for (int i = 0; i < record.count(); ++i) {
-        const int type = fieldTypeCode(query, i);
-        if (!isDateType(type))
-            continue;
-        const QString name = record.fieldName(i);
-        const bool stamp = name == QLatin1String("FileDate") || name == QLatin1String("UpdDate");
-        out[i] = !(stamp && (type == FieldType::Date || type == FieldType::DBTimeStamp));
+public:
+    RecordReader(const QSqlQuery &query, bool showDates)
+    {
+        const QSqlRecord record = query.record();
+        m_fields = record.count();
+        m_viaDisplay.fill(false, m_fields);
+        for (int i = 0; showDates && i < m_fields; ++i) {
+            const int type = fieldTypeCode(query, i);
+            if (!isDateType(type))
+                continue;
+            const QString name = record.fieldName(i);
+            const bool stamp =
+                name == QLatin1String("FileDate") || name == QLatin1String("UpdDate");
+            m_viaDisplay[i] = !(stamp && (type == FieldType::Date || type == FieldType::DBTimeStamp));
+        }
     }
-    return out;
-}
 
-void appendRow(FlexGrid *grid, const QString &text, int beforeRow = -1)
+    QStringList cells(const QSqlQuery &query)
+    {
+        QStringList out;
+        out.reserve(m_fields);
+        for (int i = 0; i < m_fields; ++i) {
+            const QVariant value = query.value(i);
+            out.append(m_viaDisplay.at(i) ? displayDate(value) : plainFieldText(value));
+        }
+        return out;
+    }
+
+private:
+    // A list repeats few dates; the display text depends only on the value
+    // and the settings, which stay put during a load.
+    QString displayDate(const QVariant &value)
+    {
+        const QString key = plainFieldText(value);
+        auto it = m_dates.constFind(key);
+        if (it == m_dates.constEnd())
+            it = m_dates.insert(key, DBDateDisp(value));
+        return it.value();
+    }
+
+    int m_fields = 0;
+    QList<bool> m_viaDisplay;
+    QHash<QString, QString> m_dates;
+};
+
+// Adds one record's row and marks it as loaded. This is the row text (each
+// value followed by a tab) given to addItem; when no value holds the
+// separator, its pieces are the values themselves and go in without the
+// round trip through one text.
+void addRecord(FlexGrid *grid, QStringList cells, int beforeRow = -1)
 {
-    grid->addItem(text, beforeRow);
+    bool plain = grid->cellSeparator() == u'\t';
+    for (qsizetype i = 0; plain && i < cells.size(); ++i)
+        plain = !cells.at(i).contains(u'\t');
+    if (plain) {
+        grid->addRow(std::move(cells), beforeRow);
+    } else {
+        QString text;
+        for (const QString &cell : std::as_const(cells)) {
+            text += cell;
+            text += u'\t';
+        }
+        grid->addItem(text, beforeRow);
+    }
     grid->setRowData(beforeRow < 0 ? grid->rows() - 1 : beforeRow, LoadedMark);
 }
 
@@ -79,19 +129,10 @@ bool loadBelowFixedRows(FlexGrid *grid, const QString &pvSQL, bool showDates,
         grid->setRedraw(false);
         grid->setRows(grid->fixedRows());
         if (query.next()) {
-            const int n = query.record().count();
-            grid->setCols(n);
-            const QList<bool> viaDisplay =
-                showDates ? displayDateFields(query) : QList<bool>(n, false);
-            QString text;
+            RecordReader reader(query, showDates);
+            grid->setCols(query.record().count());
             do {
-                text.clear();
-                for (int i = 0; i < n; ++i) {
-                    const QVariant value = query.value(i);
-                    text += viaDisplay.at(i) ? DBDateDisp(value) : plainFieldText(value);
-                    text += u'\t';
-                }
-                appendRow(grid, text);
+                addRecord(grid, reader.cells(query));
             } while (query.next());
             failed = fetchFailed(query, err);
             loaded = !failed;
@@ -144,14 +185,9 @@ bool FGLoadRST(FlexGrid *grid, QSqlQuery &pRST)
         grid->setColDataType(i, fieldTypeCode(pRST, i));
     for (int i = 0; i < n; ++i)
         grid->setTextMatrix(0, i, record.fieldName(i));
-    QString text;
+    RecordReader reader(pRST, false);
     do {
-        text.clear();
-        for (int i = 0; i < n; ++i) {
-            text += plainFieldText(pRST.value(i));
-            text += u'\t';
-        }
-        appendRow(grid, text);
+        addRecord(grid, reader.cells(pRST));
     } while (pRST.next());
     const bool failed = fetchFailed(pRST, err);
     if (failed)
@@ -183,15 +219,9 @@ bool FGLoadRow(FlexGrid *grid, const QString &pvSQL)
 
     int p = grid->row();
     grid->removeItem(p);
-    const int n = query.record().count();
-    QString text;
+    RecordReader reader(query, false);
     do {
-        text.clear();
-        for (int i = 0; i < n; ++i) {
-            text += plainFieldText(query.value(i));
-            text += u'\t';
-        }
-        appendRow(grid, text, p);
+        addRecord(grid, reader.cells(query), p);
         ++p;
     } while (query.next());
     if (fetchFailed(query, err)) {

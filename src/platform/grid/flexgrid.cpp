@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,10 +32,12 @@ private:
 };
 
 // Double-width characters count twice when guessing the widest text.
-int textWeight(const QString &text)
+int textWeight(const QStringList &cells, int col)
 {
+    if (col >= cells.size())
+        return 0;
     int weight = 0;
-    for (const QChar ch : text)
+    for (const QChar ch : cells.at(col))
         weight += ch.unicode() >= 0x1100 ? 2 : 1;
     return weight;
 }
@@ -267,15 +270,21 @@ void FlexGrid::addItem(const QString &item, int beforeRow)
         cells.append(item.mid(start, end - start));
         start = end + 1;
     }
+    addRow(std::move(cells), beforeRow);
+}
+
+void FlexGrid::addRow(QStringList cells, int beforeRow)
+{
     const int at = beforeRow < 0 ? rows() : std::min(beforeRow, rows());
     {
         Guard g(m_syncing);
         m_model->insertRow(at, std::move(cells), 0);
     }
     // The current row keeps its record.
-    if (m_row >= at)
+    if (m_row >= at) {
         ++m_row;
-    syncCurrentToView();
+        syncCurrentToView();
+    }
 }
 
 void FlexGrid::removeItem(int row)
@@ -445,6 +454,8 @@ void FlexGrid::autoSize(int firstCol, int lastCol)
     const int cellPad = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
     const int titlePad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 16;
     const int fr = fixedRows();
+    std::vector<int> weights;
+    weights.reserve(size_t(std::max(0, rows() - fr)));
     for (int c = firstCol; c <= lastCol; ++c) {
         int width = 0;
         for (int r = 0; r < fr; ++r) {
@@ -454,16 +465,18 @@ void FlexGrid::autoSize(int firstCol, int lastCol)
         }
         // Measuring every cell of a long list is slow; the widest texts are
         // among those with the most (double-width) characters.
+        weights.resize(0);
         int heaviest = 0;
-        for (int r = fr; r < rows(); ++r)
-            heaviest = std::max(heaviest, textWeight(m_model->cell(r, c)));
-        const int threshold = heaviest - std::max(2, heaviest / 4);
+        for (int r = fr; r < rows(); ++r) {
+            weights.push_back(textWeight(m_model->rowAt(r).cells, c));
+            heaviest = std::max(heaviest, weights.back());
+        }
+        const int threshold = std::max(1, heaviest - std::max(2, heaviest / 4));
         int measured = 0;
         for (int r = fr; r < rows() && measured < 200; ++r) {
-            const QString text = m_model->cell(r, c);
-            if (text.isEmpty() || textWeight(text) < threshold)
+            if (weights[size_t(r - fr)] < threshold)
                 continue;
-            width = std::max(width, cellMetrics.horizontalAdvance(text) + cellPad);
+            width = std::max(width, cellMetrics.horizontalAdvance(m_model->cell(r, c)) + cellPad);
             ++measured;
         }
         setColWidth(c, std::max(width, 8));

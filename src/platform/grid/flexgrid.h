@@ -65,6 +65,8 @@ public:
     // (a tab unless set): at the end, or before the given row. The pieces fill
     // columns 0, 1, ... ; pieces beyond the last column are dropped.
     void addItem(const QString &item, int beforeRow = -1);
+    // The same for a row whose cells are already apart; nothing is split.
+    void addRow(QStringList cells, int beforeRow = -1);
     void removeItem(int row);
     QChar cellSeparator() const { return m_cellSeparator; }
     void setCellSeparator(QChar separator) { m_cellSeparator = separator; }
