@@ -89,21 +89,25 @@ QString kindWordOf(const QString &provider, const QString &connectionString)
 
 void SetDBType(const db::Connection *connection, const QString &connectionString)
 {
-    AppContext &c = app();
-    const db::Connection *conn = connection ? connection : c.MainConnection.get();
+    const db::Connection *conn = connection ? connection : app().MainConnection.get();
     if (!conn) {
         WriteErrLog(QStringLiteral("basADODB_SetDBType"), {91, QStringLiteral("資料庫尚未連線")});
         return;
     }
     const QString cs = connectionString.isEmpty() ? conn->connectionString() : connectionString;
-    const QString word = kindWordOf(conn->provider(), cs);
+    setDatabaseKind(kindWordOf(conn->provider(), cs));
+}
+
+void setDatabaseKind(const QString &kindWord)
+{
     const KindSettings *settings = &otherKind;
     for (const KindSettings &k : kindTable) {
-        if (word == QLatin1String(k.word)) {
+        if (kindWord == QLatin1String(k.word)) {
             settings = &k;
             break;
         }
     }
+    AppContext &c = app();
     c.DatabaseKind = QString::fromLatin1(settings->kind);
     c.NowSQL = QString::fromLatin1(settings->nowSQL);
     c.DateQuote = QString::fromLatin1(settings->dateQuote);

@@ -20,6 +20,9 @@ bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int comman
 // (MainConnection when none is given).
 void SetDBType(const db::Connection *connection = nullptr, const QString &connectionString = {});
 
+// Sets DatabaseKind and its SQL details from a kind word.
+void setDatabaseKind(const QString &kindWord);
+
 // The kind word of a connection: "POSTGRE", "SQLITE3" or the provider's first
 // seven letters upper-cased.
 QString kindWordOf(const QString &provider, const QString &connectionString);

@@ -1,10 +1,14 @@
 #include "dbprovider.h"
 
+#include "sqliteprocedures.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -58,7 +62,62 @@ QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const c
 
 int g_connectionCounter = 0;
 
+// Left(text, n) and Right(text, n) as the suite's SQL uses them. SQLite has
+// neither and its grammar reserves the names for joins, so statements reach it
+// with the calls renamed (see sqliteDialect). Counted in characters.
+void sqliteLeftRight(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString text = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
+    const qsizetype n = qMax<qsizetype>(0, sqlite3_value_int64(argv[1]));
+    const bool left = sqlite3_user_data(context) != nullptr;
+    const QByteArray out = (left ? text.left(n) : text.right(n)).toUtf8();
+    sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.data());
+    if (!sqlite)
+        return;
+    static int leftTag = 1;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(sqlite, "qv_left", 2, flags, &leftTag, sqliteLeftRight, nullptr, nullptr);
+    sqlite3_create_function(sqlite, "qv_right", 2, flags, nullptr, sqliteLeftRight, nullptr, nullptr);
+}
+
 } // namespace
+
+QString sqliteDialect(const QString &sql)
+{
+    static const QRegularExpression call(QStringLiteral("\\b(left|right)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!sql.contains(call))
+        return sql;
+    // Only outside text literals.
+    QString out;
+    qsizetype start = 0;
+    bool inText = false;
+    for (qsizetype i = 0; i <= sql.size(); ++i) {
+        if (i == sql.size() || sql[i] == u'\'') {
+            QString part = sql.mid(start, i - start + (i < sql.size() ? 1 : 0));
+            if (!inText)
+                part.replace(call, QStringLiteral("qv_\\1("));
+            out += part;
+            start = i + 1;
+            if (i < sql.size())
+                inText = !inText;
+        }
+    }
+    return out;
+}
 
 QMap<QString, QString> parseConnectionString(const QString &connectionString)
 {
@@ -176,6 +235,8 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
         const ErrInfo e = errorOf(c->m_db.lastError());
         return fail(e.number, e.description);
     }
+    if (target.driver == QLatin1String("QSQLITE"))
+        registerSqliteFunctions(c->m_db);
     if (commandTimeout > 0 && target.driver == QLatin1String("QPSQL"))
         c->execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
     return c;
@@ -185,7 +246,7 @@ bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 {
     q = QSqlQuery(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    if (!q.exec(dialect(sql))) {
         if (err)
             *err = errorOf(q.lastError());
         return false;
@@ -196,7 +257,7 @@ bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(sql)) {
+    if (!q.exec(dialect(sql))) {
         if (err)
             *err = errorOf(q.lastError());
         return false;
@@ -204,6 +265,54 @@ bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
+}
+
+QString Connection::dialect(const QString &sql) const
+{
+    return m_db.driverName() == QLatin1String("QSQLITE") ? sqliteDialect(sql) : sql;
+}
+
+bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
+                               QVariantMap &outputs, ErrInfo *err)
+{
+    if (m_db.driverName() == QLatin1String("QSQLITE"))
+        return sqlite::callProcedure(m_db, name, inputs, outputs, err);
+
+    // Elsewhere the procedure takes its inputs first, then the outputs
+    // @pNoStr and @pNoNext, as the suite's procedures are declared.
+    QString marks;
+    for (qsizetype i = 0; i < inputs.size() + 2; ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    QSqlQuery q(m_db);
+    if (!q.prepare(QStringLiteral("{call ") + name + u'(' + marks + QStringLiteral(")}"))) {
+        if (err)
+            *err = errorOf(q.lastError());
+        return false;
+    }
+    for (const QVariant &input : inputs)
+        q.addBindValue(input);
+    q.addBindValue(QString(), QSql::Out);
+    q.addBindValue(0, QSql::Out);
+    if (!q.exec()) {
+        if (err)
+            *err = errorOf(q.lastError());
+        return false;
+    }
+    outputs.insert(QStringLiteral("@pNoStr"), q.boundValue(int(inputs.size())));
+    outputs.insert(QStringLiteral("@pNoNext"), q.boundValue(int(inputs.size()) + 1));
+    return true;
+}
+
+bool Connection::beginWriteTransaction(ErrInfo *err)
+{
+    if (m_db.driverName() != QLatin1String("QSQLITE"))
+        return beginTransaction(err);
+    return execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
+}
+
+QString Connection::rowLockClause() const
+{
+    return m_db.driverName() == QLatin1String("QPSQL") ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
 bool Connection::beginTransaction(ErrInfo *err)

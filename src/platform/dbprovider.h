@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -41,6 +43,10 @@ ConnectionTarget resolveConnectionString(const QString &connectionString);
 
 ErrInfo errorOf(const QSqlError &error);
 
+// A statement as SQLite takes it: calls of Left( and Right( outside text
+// literals go to functions the connection registers under other names.
+QString sqliteDialect(const QString &sql);
+
 class Connection
 {
 public:
@@ -66,9 +72,21 @@ public:
     // Runs a statement and reports the rows it changed.
     bool execute(const QString &sql, int *rowsAffected = nullptr, ErrInfo *err = nullptr);
 
+    // Calls a stored procedure: inputs in order, outputs by parameter name.
+    bool callProcedure(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
+                       ErrInfo *err = nullptr);
+
     bool beginTransaction(ErrInfo *err = nullptr);
+    // A transaction that holds the write lock from its first read (SQLite
+    // takes the database's write lock at once).
+    bool beginWriteTransaction(ErrInfo *err = nullptr);
+    // What a select appends to lock the rows it reads until the transaction ends.
+    QString rowLockClause() const;
     bool commit(ErrInfo *err = nullptr);
     bool rollback();
+
+    // The statement as this connection's database takes it.
+    QString dialect(const QString &sql) const;
 
 private:
     Connection() = default;
@@ -91,6 +109,10 @@ public:
             m_connection.rollback();
     }
     bool begin(ErrInfo *err = nullptr) { return m_open = m_connection.beginTransaction(err); }
+    bool beginWrite(ErrInfo *err = nullptr)
+    {
+        return m_open = m_connection.beginWriteTransaction(err);
+    }
     bool commit(ErrInfo *err = nullptr)
     {
         if (!m_open || !m_connection.commit(err))

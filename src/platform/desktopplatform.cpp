@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 
@@ -133,6 +134,19 @@ QString DesktopPlatform::saveFileName(const QString &title, const QString &folde
 {
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
     return QFileDialog::getSaveFileName(nullptr, title, start, filter);
+}
+
+QString DesktopPlatform::portDevice(const QString &portName) const
+{
+    // COM1 is the first serial line, as Linux numbers them from 0.
+    static const QRegularExpression re(QStringLiteral("^(COM|LPT)([1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch m = re.match(portName);
+    if (!m.hasMatch())
+        return {};
+    const int index = m.captured(2).toInt() - 1;
+    return (m.captured(1) == QLatin1String("COM") ? QStringLiteral("/dev/ttyS")
+                                                   : QStringLiteral("/dev/lp"))
+           + QString::number(index);
 }
 
 void DesktopPlatform::endProcess(int exitCode)

@@ -27,6 +27,7 @@ public:
                          const QString &proposedName) override;
 
     SettingsStore &settings() override { return m_settings; }
+    QString portDevice(const QString &portName) const override;
 
     void endProcess(int exitCode) override;
 

@@ -44,6 +44,10 @@ public:
     // The per-user settings store that the suite's menu program writes.
     virtual SettingsStore &settings() = 0;
 
+    // The device file behind a port name of the suite ("COM3", "LPT1",
+    // upper-cased), or the empty text when the name is not one.
+    virtual QString portDevice(const QString &portName) const = 0;
+
     // Ends the process. A scripted platform records the request and returns,
     // so callers must return right after calling it.
     virtual void endProcess(int exitCode) = 0;

@@ -6,7 +6,9 @@
 #include "errlog.h"
 #include "platform/platform.h"
 #include "platform/singleinstance.h"
+#include "rights.h"
 #include "settings.h"
+#include "storeparams.h"
 #include "tickets/fmqv310.h"
 
 #include <QDir>
@@ -33,10 +35,19 @@ bool Main()
     InitMsgDB();
     if (!InitGCNT())
         return false;
+    fdMZ7_InitMZ7();
 
     auto *form = new fmQV310;
     c.MainForm = form;
-    form->show();
+
+    if (!SetRight(platform::programCode(), c.LastMsg, form)) {
+        c.LastMsg = c.LastMsg + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+        platform::messageBox(c.LastMsg, platform::MsgIcon::Critical);
+        current().endProcess(1);
+        return false;
+    }
+
+    form->showMaximized();
     form->raise();
     return true;
 }

@@ -42,8 +42,17 @@ fmQV310::fmQV310(QWidget *parent)
     layout->addWidget(m_lblHead[0]->parentWidget());
     layout->addWidget(m_workArea, 1);
     layout->addWidget(m_lblMode->parentWidget());
+}
 
-    Form_Load();
+void fmQV310::showEvent(QShowEvent *event)
+{
+    // Loading waits for the first showing: by then start-up has taken over
+    // the user and applied the rights.
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QWidget::showEvent(event);
 }
 
 void fmQV310::buildHeader()

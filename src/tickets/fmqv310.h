@@ -15,6 +15,9 @@ public:
 
     QLabel *lblHead(int index) const { return m_lblHead[index]; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildHeader();
     void buildStatusBand();
@@ -26,4 +29,5 @@ private:
     QLabel *m_elaMsg = nullptr;
     QLabel *m_lblStatus = nullptr;
     QPushButton *m_cmdExit = nullptr;
+    bool m_loaded = false;
 };

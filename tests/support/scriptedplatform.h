@@ -4,6 +4,7 @@
 #include "platform/settingsstore.h"
 
 #include <QList>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -39,6 +40,7 @@ public:
     QList<platform::MsgAnswer> answers;   // taken in order; OK when empty
     QList<QString> saveAnswers;            // taken in order; cancelled when empty
     std::function<void(const Box &)> onBox; // e.g. to check state while a box is up
+    QMap<QString, QString> portDevices;     // port name ("COM3") -> device file
 
     // What the tests read.
     QList<Box> boxes;
@@ -68,6 +70,7 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     SettingsStore &settings() override { return m_store; }
+    QString portDevice(const QString &portName) const override { return portDevices.value(portName); }
     void endProcess(int code) override;
 
 private:

@@ -1,0 +1,149 @@
+#include "runningnumbers.h"
+
+#include "platform/platform.h"
+#include "sqlvalues.h"
+#include "startup/appcontext.h"
+#include "startup/errlog.h"
+
+#include <QSqlQuery>
+#include <QVariantMap>
+
+namespace {
+
+const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
+
+enum class Method { StoredProcedure, Table, PostgresFunction };
+
+// Draws under the row lock; false with err on any failure. inserted tells
+// whether the counter row was created by this draw.
+bool drawFromTable(db::Connection &conn, const QString &series, const QString &key,
+                   qint64 &number, bool &inserted, ErrInfo &err)
+{
+    AppContext &c = app();
+    db::Transaction transaction(conn);
+    if (!transaction.beginWrite(&err))
+        return false;
+    c.CurSQL = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ")
+               + QuotText(series) + QStringLiteral("   And NoBy = ") + QuotText(key);
+    QSqlQuery q;
+    if (!conn.select(c.CurSQL + conn.rowLockClause(), q, &err))
+        return false;
+    const QString now = QuotDate(platform::current().now());
+    QString write;
+    inserted = !q.next();
+    if (!inserted) {
+        number = q.value(QStringLiteral("NoNext")).toLongLong();
+        write = QStringLiteral("UPDATE xxNO SET NoNext = ") + QString::number(number + 1)
+                + QStringLiteral(", UpdDate = ") + now + QStringLiteral(" Where NoCode = ")
+                + QuotText(series) + QStringLiteral(" And NoBy = ") + QuotText(key);
+    } else {
+        number = 1;
+        write = QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES (")
+                + QuotText(series) + QStringLiteral(", ") + QuotText(key) + QStringLiteral(", 2, ")
+                + now + QStringLiteral(", ") + now + u')';
+    }
+    q = QSqlQuery();
+    return conn.execute(write, nullptr, &err) && transaction.commit(&err);
+}
+
+} // namespace
+
+QString runningNumberText(const QString &key, qint64 number)
+{
+    if (number <= 999)
+        return key + QStringLiteral("-%1").arg(number, 3, 10, QLatin1Char('0'));
+    return key + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+bool getNoNext(const QString &series, const QString &key, QString &numberText, qint64 *number)
+{
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn) {
+        WriteErrLogQuiet(QStringLiteral("getNoNext"), notConnected);
+        return false;
+    }
+    QVariantMap outputs;
+    ErrInfo err;
+    if (!conn->callProcedure(QStringLiteral("getNoNext"), {series, key}, outputs, &err)) {
+        WriteErrLogQuiet(QStringLiteral("getNoNext"), err);
+        return false;
+    }
+    numberText = outputs.value(QStringLiteral("@pNoStr")).toString();
+    if (number)
+        *number = outputs.value(QStringLiteral("@pNoNext")).toLongLong();
+    return true;
+}
+
+bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString *numberText)
+{
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn) {
+        WriteErrLogQuiet(QStringLiteral("getNoMDB"), notConnected);
+        return false;
+    }
+    ErrInfo err;
+    bool inserted = false;
+    bool ok = drawFromTable(*conn, series, key, number, inserted, err);
+    // Two workstations may both find no counter row; the one whose insert
+    // lost to the other's draws again from the row that now exists.
+    if (!ok && inserted)
+        ok = drawFromTable(*conn, series, key, number, inserted, err);
+    if (!ok) {
+        WriteErrLogQuiet(QStringLiteral("getNoMDB"), err);
+        return false;
+    }
+    if (numberText)
+        *numberText = runningNumberText(key, number);
+    return true;
+}
+
+bool getXXNo(const QString &series, const QString &key, qint64 &number, QString &numberText)
+{
+    AppContext &c = app();
+    Method method = Method::PostgresFunction;
+    if (c.NowSQL != QLatin1String("now()"))
+        method = Method::StoredProcedure;
+    else if (c.DateQuote != QLatin1String("'"))
+        method = Method::Table;
+
+    bool drawn = false;
+    QString prefix = QStringLiteral("編號程序錯誤-");
+    QString action;
+    switch (method) {
+    case Method::StoredProcedure:
+        prefix = QStringLiteral("SQL編號程序錯誤-");
+        action = QStringLiteral("getNoNext");
+        drawn = getNoNext(series, key, numberText, &number);
+        break;
+    case Method::Table:
+        action = QStringLiteral("getNoMDB");
+        drawn = getNoMDB(series, key, number, &numberText);
+        break;
+    case Method::PostgresFunction: {
+        action = QStringLiteral("getNo_PGSQL");
+        if (!c.MainConnection) {
+            WriteErrLogQuiet(QStringLiteral("basADODB_getXXNo"), notConnected);
+            return false;
+        }
+        c.CurSQL = QStringLiteral("Select * From getnonext( ") + QuotText(series)
+                   + QStringLiteral(", ") + QuotText(key) + QStringLiteral(" )");
+        QSqlQuery q;
+        ErrInfo err;
+        if (!c.MainConnection->select(c.CurSQL, q, &err)) {
+            WriteErrLogQuiet(QStringLiteral("basADODB_getXXNo"), err);
+            return false;
+        }
+        if (q.next()) {
+            number = q.value(QStringLiteral("pnonext")).toLongLong();
+            numberText = q.value(QStringLiteral("pnonextstr")).toString();
+            drawn = true;
+        }
+        break;
+    }
+    }
+    if (drawn)
+        return true;
+    c.LastMsg = prefix + QStringLiteral("NoCode:") + series + QStringLiteral("/NoBy:") + key;
+    WriteAPLog(platform::programCode(), action, c.LastMsg);
+    return false;
+}

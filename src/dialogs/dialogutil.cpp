@@ -1,0 +1,83 @@
+#include "dialogutil.h"
+
+#include "startup/fieldbehaviour.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace dialogs {
+
+namespace {
+
+class KeyPreview : public QObject
+{
+public:
+    KeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler)
+        : QObject(form), m_form(form), m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            auto *added = static_cast<QChildEvent *>(event)->child();
+            if (added->isWidgetType())
+                watch(added);
+        }
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        // Only the first widget a key reaches asks the form, not the parents
+        // it propagates to afterwards.
+        QWidget *first = QApplication::focusWidget();
+        if (first && (first == m_form || m_form->isAncestorOf(first)) && watched != first)
+            return false;
+        return m_handler(static_cast<QKeyEvent *>(event));
+    }
+
+public:
+    void watch(QObject *o)
+    {
+        o->installEventFilter(this);
+        const QList<QWidget *> children = o->findChildren<QWidget *>();
+        for (QWidget *child : children)
+            child->installEventFilter(this);
+    }
+
+private:
+    QWidget *m_form;
+    std::function<bool(QKeyEvent *)> m_handler;
+};
+
+} // namespace
+
+void placeTwips(QWidget *w, double left, double top, double width, double height)
+{
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                   TwipsToPixelsY(height));
+}
+
+void sizeTwips(QWidget *w, double width, double height)
+{
+    w->setFixedSize(TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+
+QFont designFont(const QString &face, double points, bool bold)
+{
+    QFont font;
+    font.setFamilies({face, QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC")});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void installKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler)
+{
+    auto *preview = new KeyPreview(form, std::move(handler));
+    preview->watch(form);
+}
+
+} // namespace dialogs

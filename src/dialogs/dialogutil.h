@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+class QFont;
+class QKeyEvent;
+class QWidget;
+
+// Helpers the dialogs share: designed measures, designed fonts, and the
+// form-level key preview.
+namespace dialogs {
+
+// Places a control by its designed place and size in twips.
+void placeTwips(QWidget *w, double left, double top, double width, double height);
+// Sets the client size of a window from its designed size in twips.
+void sizeTwips(QWidget *w, double width, double height);
+
+// The designed face first, then the faces these machines have; the CJK face is
+// named because Qt's fallback draws Japanese glyph shapes.
+QFont designFont(const QString &face, double points, bool bold = false);
+
+// The form sees every key before its controls; a handler that answers true
+// keeps the key from the control.
+void installKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler);
+
+} // namespace dialogs

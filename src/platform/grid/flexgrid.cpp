@@ -1,0 +1,896 @@
+#include "flexgrid.h"
+
+#include "flexgridmodel.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Marks our state files; the version follows the layout below.
+constexpr quint32 GridFileMagic = 0x51564731; // "QVG1"
+constexpr qint32 GridFileVersion = 1;
+
+// Changes the model makes to the view's current index are not the user's.
+class Guard
+{
+public:
+    explicit Guard(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~Guard() { m_flag = m_old; }
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+// Double-width characters count twice when guessing the widest text.
+int textWeight(const QStringList &cells, int col)
+{
+    if (col >= cells.size())
+        return 0;
+    int weight = 0;
+    for (const QChar ch : cells.at(col))
+        weight += ch.unicode() >= 0x1100 ? 2 : 1;
+    return weight;
+}
+
+QString csvCell(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent)
+{
+    m_model = new FlexGridModel(this);
+    setModel(m_model);
+    setWordWrap(false);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setEditTriggers(NoEditTriggers);
+    setTabKeyNavigation(false);
+    verticalHeader()->setVisible(false);
+
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(titles, &QHeaderView::sectionMoved, this, &FlexGrid::onSectionMoved);
+    connect(titles, &QHeaderView::sectionResized, this, &FlexGrid::onSectionResized);
+    connect(titles, &QHeaderView::sectionClicked, this, &FlexGrid::onSectionClicked);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FlexGrid::afterReset);
+
+    setSelectMode(SelectMode::ByRow);
+    setHeaderClick(HeaderClick::Sort);
+}
+
+FlexGrid::~FlexGrid() = default;
+
+// ---- size ------------------------------------------------------------------
+
+int FlexGrid::rows() const
+{
+    return m_model->rows();
+}
+
+void FlexGrid::setRows(int rows)
+{
+    {
+        Guard g(m_syncing);
+        m_model->setRows(rows);
+    }
+    clampCurrent();
+}
+
+int FlexGrid::cols() const
+{
+    return m_model->cols();
+}
+
+void FlexGrid::setCols(int cols)
+{
+    {
+        Guard g(m_syncing);
+        m_model->setCols(cols);
+    }
+    if (m_sortCol >= this->cols())
+        m_sortCol = -1;
+    clampCurrent();
+}
+
+int FlexGrid::fixedRows() const
+{
+    return m_model->fixedRows();
+}
+
+void FlexGrid::setFixedRows(int fixedRows)
+{
+    {
+        Guard g(m_syncing);
+        m_model->setFixedRows(fixedRows);
+    }
+    syncCurrentToView();
+}
+
+int FlexGrid::fixedCols() const
+{
+    return m_model->fixedCols();
+}
+
+void FlexGrid::setFixedCols(int fixedCols)
+{
+    {
+        Guard g(m_syncing);
+        m_model->setFixedCols(fixedCols);
+    }
+    syncCurrentToView();
+}
+
+// ---- current cell ----------------------------------------------------------
+
+void FlexGrid::setRow(int row)
+{
+    if (row < -1 || row >= rows() || row == m_row)
+        return;
+    m_row = row;
+    syncCurrentToView();
+    emit rowColChanged(m_row, m_col);
+}
+
+void FlexGrid::setCol(int col)
+{
+    if (col < 0 || col >= cols() || col == m_col)
+        return;
+    m_col = col;
+    syncCurrentToView();
+    emit rowColChanged(m_row, m_col);
+}
+
+void FlexGrid::clampCurrent()
+{
+    const int row = std::min(m_row, rows() - 1);
+    const int col = std::max(0, std::min(m_col, cols() - 1));
+    const bool changed = row != m_row || col != m_col;
+    m_row = row;
+    m_col = col;
+    syncCurrentToView();
+    if (changed)
+        emit rowColChanged(m_row, m_col);
+}
+
+bool FlexGrid::viewInStep() const
+{
+    return m_redraw && !m_model->resetting();
+}
+
+void FlexGrid::syncCurrentToView()
+{
+    if (!viewInStep())
+        return;
+    Guard g(m_syncing);
+    QItemSelectionModel *sm = selectionModel();
+    const int fr = fixedRows();
+    const int fc = fixedCols();
+    if (m_row >= fr && m_row < rows() && cols() > fc) {
+        const int col = std::clamp(m_col, fc, cols() - 1) - fc;
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+        if (m_selectMode == SelectMode::ByRow)
+            flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        else if (m_selectMode == SelectMode::Free)
+            flags = QItemSelectionModel::ClearAndSelect;
+        sm->setCurrentIndex(m_model->index(m_row - fr, col), flags);
+    } else {
+        sm->setCurrentIndex(QModelIndex(), m_selectMode == SelectMode::ByColumn
+                                               ? QItemSelectionModel::NoUpdate
+                                               : QItemSelectionModel::Clear);
+    }
+}
+
+void FlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    const int row = current.row() + fixedRows();
+    const int col = current.column() + fixedCols();
+    if (row == m_row && col == m_col)
+        return;
+    m_row = row;
+    m_col = col;
+    emit rowColChanged(m_row, m_col);
+}
+
+void FlexGrid::focusInEvent(QFocusEvent *event)
+{
+    // The view would make its first cell current on focus; the current row
+    // is only what the program or the user chose.
+    {
+        Guard g(m_syncing);
+        QTableView::focusInEvent(event);
+    }
+    syncCurrentToView();
+}
+
+// ---- cells -----------------------------------------------------------------
+
+QString FlexGrid::textMatrix(int row, int col) const
+{
+    if (row < 0 || row >= rows() || col < 0 || col >= cols())
+        return {};
+    return m_model->cell(row, col);
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString &text)
+{
+    m_model->setCell(row, col, text);
+}
+
+QString FlexGrid::text() const
+{
+    return textMatrix(m_row, m_col);
+}
+
+void FlexGrid::setText(const QString &text)
+{
+    setTextMatrix(m_row, m_col, text);
+}
+
+void FlexGrid::clear()
+{
+    m_model->clearCells();
+}
+
+void FlexGrid::addItem(const QString &item, int beforeRow)
+{
+    const int n = cols();
+    QStringList cells;
+    cells.reserve(n);
+    qsizetype start = 0;
+    while (cells.size() < n) {
+        const qsizetype end = item.indexOf(m_cellSeparator, start);
+        if (end < 0) {
+            cells.append(item.mid(start));
+            break;
+        }
+        cells.append(item.mid(start, end - start));
+        start = end + 1;
+    }
+    addRow(std::move(cells), beforeRow);
+}
+
+void FlexGrid::addRow(QStringList cells, int beforeRow)
+{
+    const int at = beforeRow < 0 ? rows() : std::min(beforeRow, rows());
+    {
+        Guard g(m_syncing);
+        m_model->insertRow(at, std::move(cells), 0);
+    }
+    // The current row keeps its record.
+    if (m_row >= at) {
+        ++m_row;
+        syncCurrentToView();
+    }
+}
+
+void FlexGrid::removeItem(int row)
+{
+    if (row < 0 || row >= rows())
+        return;
+    {
+        Guard g(m_syncing);
+        m_model->removeRow(row);
+    }
+    if (m_row > row)
+        --m_row;
+    clampCurrent();
+}
+
+int FlexGrid::rowData(int row) const
+{
+    return row >= 0 && row < rows() ? m_model->rowAt(row).mark : 0;
+}
+
+void FlexGrid::setRowData(int row, int mark)
+{
+    if (row >= 0 && row < rows())
+        m_model->rowAt(row).mark = mark;
+}
+
+int FlexGrid::colDataType(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->column(col).dataType : 0;
+}
+
+void FlexGrid::setColDataType(int col, int type)
+{
+    if (col >= 0 && col < cols())
+        m_model->column(col).dataType = type;
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+void FlexGrid::setRedraw(bool on)
+{
+    if (on == m_redraw) {
+        if (on)
+            viewport()->update();
+        return;
+    }
+    m_redraw = on;
+    if (!on) {
+        setUpdatesEnabled(false);
+        m_model->suspend();
+        return;
+    }
+    {
+        Guard g(m_syncing);
+        m_model->resume(); // a reset lands in afterReset()
+    }
+    setUpdatesEnabled(true);
+    syncCurrentToView();
+    if (m_pendingTopRow >= 0) {
+        const int top = m_pendingTopRow;
+        m_pendingTopRow = -1;
+        setTopRow(top);
+    }
+}
+
+void FlexGrid::afterReset()
+{
+    if (!viewInStep())
+        return;
+    applyLook();
+    syncCurrentToView();
+}
+
+void FlexGrid::applyLook()
+{
+    Guard g(m_applying);
+    QHeaderView *titles = horizontalHeader();
+    const int fr = fixedRows();
+    const int fc = fixedCols();
+    titles->setVisible(fr > 0);
+    verticalHeader()->setVisible(fc > 0);
+    if (m_titleHeight >= 0)
+        titles->setFixedHeight(m_titleHeight);
+    for (int c = fc; c < cols(); ++c) {
+        const FlexGridModel::Column &column = m_model->column(c);
+        setColumnHidden(c - fc, column.hidden);
+        titles->resizeSection(c - fc,
+                              column.width >= 0 ? column.width : titles->defaultSectionSize());
+    }
+    for (int r = fr; r < rows(); ++r) {
+        const int height = m_model->rowAt(r).height;
+        if (height >= 0)
+            QTableView::setRowHeight(r - fr, height);
+    }
+    if (m_headerClick == HeaderClick::Sort && m_sortCol >= fc)
+        titles->setSortIndicator(m_sortCol - fc, m_sortOrder);
+    else
+        titles->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+// ---- titles and columns ----------------------------------------------------
+
+void FlexGrid::setFormatString(const QString &format)
+{
+    m_formatString = format;
+    if (format.isEmpty())
+        return;
+    const QStringList parts = format.split(u'|');
+    if (parts.size() > cols())
+        setCols(int(parts.size()));
+    const int titleRow = fixedRows() - 1;
+    for (int c = 0; c < parts.size(); ++c) {
+        QString title = parts.at(c);
+        if (!title.isEmpty()) {
+            Qt::Alignment horizontal;
+            switch (title.at(0).unicode()) {
+            case '^':
+                horizontal = Qt::AlignHCenter;
+                break;
+            case '<':
+                horizontal = Qt::AlignLeft;
+                break;
+            case '>':
+                horizontal = Qt::AlignRight;
+                break;
+            default:
+                break;
+            }
+            if (horizontal) {
+                title.remove(0, 1);
+                setFixedAlignment(c, horizontal | Qt::AlignVCenter);
+            }
+        }
+        if (titleRow >= 0)
+            setTextMatrix(titleRow, c, title);
+    }
+}
+
+int FlexGrid::colWidth(int col) const
+{
+    if (col < 0 || col >= cols())
+        return 0;
+    const int width = m_model->column(col).width;
+    return width >= 0 ? width : horizontalHeader()->defaultSectionSize();
+}
+
+void FlexGrid::setColWidth(int col, int width)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->column(col).width = std::max(0, width);
+    if (viewInStep() && col >= fixedCols() && !m_model->column(col).hidden) {
+        Guard g(m_applying);
+        horizontalHeader()->resizeSection(col - fixedCols(), std::max(0, width));
+    }
+}
+
+void FlexGrid::autoSize(int firstCol, int lastCol)
+{
+    if (lastCol < 0)
+        lastCol = firstCol;
+    firstCol = std::max(0, firstCol);
+    lastCol = std::min(lastCol, cols() - 1);
+    const QFontMetrics cellMetrics = fontMetrics();
+    const QFontMetrics titleMetrics = horizontalHeader()->fontMetrics();
+    // Room for the cell frame and the title's sort arrow.
+    const int cellPad = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const int titlePad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 16;
+    const int fr = fixedRows();
+    std::vector<int> weights;
+    weights.reserve(size_t(std::max(0, rows() - fr)));
+    for (int c = firstCol; c <= lastCol; ++c) {
+        int width = 0;
+        for (int r = 0; r < fr; ++r) {
+            const QStringList lines = m_model->cell(r, c).split(u'\n');
+            for (const QString &line : lines)
+                width = std::max(width, titleMetrics.horizontalAdvance(line) + titlePad);
+        }
+        // Measuring every cell of a long list is slow; the widest texts are
+        // among those with the most (double-width) characters.
+        weights.resize(0);
+        int heaviest = 0;
+        for (int r = fr; r < rows(); ++r) {
+            weights.push_back(textWeight(m_model->rowAt(r).cells, c));
+            heaviest = std::max(heaviest, weights.back());
+        }
+        const int threshold = std::max(1, heaviest - std::max(2, heaviest / 4));
+        int measured = 0;
+        for (int r = fr; r < rows() && measured < 200; ++r) {
+            if (weights[size_t(r - fr)] < threshold)
+                continue;
+            width = std::max(width, cellMetrics.horizontalAdvance(m_model->cell(r, c)) + cellPad);
+            ++measured;
+        }
+        setColWidth(c, std::max(width, 8));
+    }
+}
+
+Qt::Alignment FlexGrid::colAlignment(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->column(col).alignment : Qt::Alignment();
+}
+
+void FlexGrid::setColAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= cols())
+        return;
+    if (!(alignment & Qt::AlignVertical_Mask))
+        alignment |= Qt::AlignVCenter;
+    m_model->column(col).alignment = alignment;
+    m_model->columnLookChanged(col);
+}
+
+Qt::Alignment FlexGrid::fixedAlignment(int col) const
+{
+    return col >= 0 && col < cols() ? m_model->column(col).fixedAlignment : Qt::Alignment();
+}
+
+void FlexGrid::setFixedAlignment(int col, Qt::Alignment alignment)
+{
+    if (col < 0 || col >= cols())
+        return;
+    if (!(alignment & Qt::AlignVertical_Mask))
+        alignment |= Qt::AlignVCenter;
+    m_model->column(col).fixedAlignment = alignment;
+    m_model->columnLookChanged(col);
+}
+
+bool FlexGrid::colHidden(int col) const
+{
+    return col >= 0 && col < cols() && m_model->column(col).hidden;
+}
+
+void FlexGrid::setColHidden(int col, bool hidden)
+{
+    if (col < 0 || col >= cols())
+        return;
+    m_model->column(col).hidden = hidden;
+    if (viewInStep() && col >= fixedCols()) {
+        Guard g(m_applying);
+        setColumnHidden(col - fixedCols(), hidden);
+        if (!hidden)
+            horizontalHeader()->resizeSection(col - fixedCols(), colWidth(col));
+    }
+}
+
+void FlexGrid::moveColumn(int from, int to)
+{
+    if (from < 0 || from >= cols() || to < 0 || to >= cols() || from == to)
+        return;
+    {
+        Guard g(m_syncing);
+        m_model->moveColumn(from, to);
+    }
+    m_sortCol = -1;
+    syncCurrentToView();
+}
+
+void FlexGrid::onSectionMoved(int logical, int oldVisual, int newVisual)
+{
+    Q_UNUSED(logical);
+    if (m_applying)
+        return;
+    // The header only shows the drag; the columns themselves move, so column
+    // numbers always follow what the user sees.
+    {
+        Guard g(m_applying);
+        QSignalBlocker block(horizontalHeader());
+        horizontalHeader()->moveSection(newVisual, oldVisual);
+    }
+    moveColumn(oldVisual + fixedCols(), newVisual + fixedCols());
+}
+
+void FlexGrid::onSectionResized(int logical, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    const int col = logical + fixedCols();
+    if (m_applying || newSize <= 0 || col >= cols() || m_model->column(col).hidden)
+        return;
+    m_model->column(col).width = newSize;
+}
+
+void FlexGrid::onSectionClicked(int logical)
+{
+    const int col = logical + fixedCols();
+    emit cellClicked(fixedRows() - 1, col);
+    if (m_headerClick != HeaderClick::Sort)
+        return;
+    const Qt::SortOrder order = col == m_sortCol && m_sortOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    sort(col, order);
+}
+
+// ---- rows ------------------------------------------------------------------
+
+int FlexGrid::rowHeightAt(int row) const
+{
+    if (row < 0 || row >= rows())
+        return 0;
+    if (row < fixedRows()) {
+        if (m_titleHeight >= 0)
+            return m_titleHeight;
+        const QHeaderView *titles = horizontalHeader();
+        return titles->isVisible() ? titles->height() : titles->sizeHint().height();
+    }
+    const int height = m_model->rowAt(row).height;
+    return height >= 0 ? height : verticalHeader()->defaultSectionSize();
+}
+
+void FlexGrid::setRowHeightAt(int row, int height)
+{
+    if (row < 0 || row >= rows())
+        return;
+    height = std::max(0, height);
+    if (row < fixedRows()) {
+        m_titleHeight = height;
+        horizontalHeader()->setFixedHeight(height);
+        return;
+    }
+    m_model->rowAt(row).height = height;
+    if (viewInStep())
+        QTableView::setRowHeight(row - fixedRows(), height);
+}
+
+int FlexGrid::topRow() const
+{
+    if (rows() <= fixedRows())
+        return fixedRows();
+    if (m_pendingTopRow >= 0)
+        return m_pendingTopRow;
+    return fixedRows() + verticalScrollBar()->value();
+}
+
+void FlexGrid::setTopRow(int row)
+{
+    if (row < fixedRows() || row >= rows())
+        return;
+    if (!viewInStep()) {
+        m_pendingTopRow = row;
+        return;
+    }
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(row - fixedRows());
+}
+
+int FlexGrid::bottomRow() const
+{
+    if (rows() <= fixedRows())
+        return fixedRows() - 1;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    return last + fixedRows();
+}
+
+bool FlexGrid::rowIsVisible(int row) const
+{
+    if (row < 0 || row >= rows())
+        return false;
+    if (row < fixedRows())
+        return true;
+    const int y = rowViewportPosition(row - fixedRows());
+    return y >= 0 && y + QTableView::rowHeight(row - fixedRows()) <= viewport()->height();
+}
+
+void FlexGrid::showCell(int row, int col)
+{
+    if (!viewInStep() || row < fixedRows() || row >= rows())
+        return;
+    executeDelayedItemsLayout();
+    const int c = std::clamp(col, fixedCols(), std::max(fixedCols(), cols() - 1)) - fixedCols();
+    scrollTo(m_model->index(row - fixedRows(), c), EnsureVisible);
+}
+
+// ---- sorting, modes --------------------------------------------------------
+
+void FlexGrid::sort(int col, Qt::SortOrder order)
+{
+    if (col < 0 || col >= cols())
+        return;
+    {
+        Guard g(m_syncing);
+        m_model->sortRows(col, order);
+    }
+    m_sortCol = col;
+    m_sortOrder = order;
+    if (viewInStep() && m_headerClick == HeaderClick::Sort && col >= fixedCols())
+        horizontalHeader()->setSortIndicator(col - fixedCols(), order);
+    syncCurrentToView();
+    emit afterSort(col, order);
+}
+
+void FlexGrid::setHeaderClick(HeaderClick mode)
+{
+    m_headerClick = mode;
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionsMovable(mode == HeaderClick::Move);
+    titles->setSortIndicatorShown(mode == HeaderClick::Sort);
+}
+
+void FlexGrid::setSelectMode(SelectMode mode)
+{
+    m_selectMode = mode;
+    switch (mode) {
+    case SelectMode::Free:
+        setSelectionBehavior(SelectItems);
+        setSelectionMode(ExtendedSelection);
+        break;
+    case SelectMode::ByRow:
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(SingleSelection);
+        break;
+    case SelectMode::ByColumn:
+        setSelectionBehavior(SelectColumns);
+        setSelectionMode(MultiSelection);
+        break;
+    }
+    if (mode != SelectMode::ByColumn)
+        syncCurrentToView();
+}
+
+QList<int> FlexGrid::selectedCols() const
+{
+    QList<int> out;
+    const QModelIndexList columns = selectionModel()->selectedColumns();
+    for (const QModelIndex &index : columns)
+        out.append(index.column() + fixedCols());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---- editing and events ----------------------------------------------------
+
+void FlexGrid::setEditable(bool on)
+{
+    m_editable = on;
+    setEditTriggers(on ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+}
+
+bool FlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_editable && index.isValid() && state() != EditingState &&
+        (trigger == AllEditTriggers || (editTriggers() & trigger))) {
+        bool cancel = false;
+        emit beforeEdit(index.row() + fixedRows(), index.column() + fixedCols(), &cancel);
+        if (cancel)
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+bool FlexGrid::commitEdit(int row, int col, const QString &text)
+{
+    bool cancel = false;
+    emit validateEdit(row, col, text, &cancel);
+    if (cancel)
+        return false;
+    m_model->setCell(row, col, text);
+    emit afterEdit(row, col);
+    return true;
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent *event)
+{
+    event->setAccepted(false);
+    emit keyDown(event);
+    if (event->isAccepted())
+        return;
+    event->setAccepted(true);
+    QTableView::keyPressEvent(event);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        emit cellClicked(index.row() + fixedRows(), index.column() + fixedCols());
+    else
+        emit cellClicked(-1, -1);
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        emit cellDoubleClicked(index.row() + fixedRows(), index.column() + fixedCols());
+    else
+        emit cellDoubleClicked(-1, -1);
+}
+
+// ---- files -----------------------------------------------------------------
+
+bool FlexGrid::saveGrid(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << GridFileMagic << GridFileVersion;
+    out << qint32(fixedRows()) << qint32(fixedCols()) << qint32(m_row) << qint32(m_col)
+        << qint32(topRow()) << qint32(m_sortCol) << qint32(m_sortOrder) << qint32(m_titleHeight)
+        << m_formatString;
+    out << qint32(cols());
+    for (int c = 0; c < cols(); ++c) {
+        const FlexGridModel::Column &column = m_model->column(c);
+        out << qint32(column.width) << column.hidden << qint32(column.alignment.toInt())
+            << qint32(column.fixedAlignment.toInt()) << qint32(column.dataType);
+    }
+    out << qint32(rows());
+    for (int r = 0; r < rows(); ++r) {
+        const FlexGridModel::Row &row = m_model->rowAt(r);
+        out << qint32(row.mark) << qint32(row.height) << row.cells;
+    }
+    return out.status() == QDataStream::Ok && file.commit();
+}
+
+bool FlexGrid::loadGrid(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    qint32 version = 0;
+    in >> magic >> version;
+    if (magic != GridFileMagic || version != GridFileVersion)
+        return false;
+    qint32 fixedRowCount, fixedColCount, row, col, top, sortCol, sortOrder, titleHeight;
+    QString format;
+    in >> fixedRowCount >> fixedColCount >> row >> col >> top >> sortCol >> sortOrder >>
+        titleHeight >> format;
+    qint32 colCount = 0;
+    in >> colCount;
+    if (in.status() != QDataStream::Ok || colCount < 0)
+        return false;
+    QList<FlexGridModel::Column> columns(colCount);
+    for (FlexGridModel::Column &column : columns) {
+        qint32 width, alignment, fixedAlignment, dataType;
+        in >> width >> column.hidden >> alignment >> fixedAlignment >> dataType;
+        column.width = width;
+        column.alignment = Qt::Alignment::fromInt(alignment);
+        column.fixedAlignment = Qt::Alignment::fromInt(fixedAlignment);
+        column.dataType = dataType;
+    }
+    qint32 rowCount = 0;
+    in >> rowCount;
+    if (in.status() != QDataStream::Ok || rowCount < 0)
+        return false;
+    QList<FlexGridModel::Row> rowList;
+    rowList.reserve(rowCount);
+    for (qint32 r = 0; r < rowCount && in.status() == QDataStream::Ok; ++r) {
+        FlexGridModel::Row item;
+        qint32 mark, height;
+        in >> mark >> height >> item.cells;
+        item.mark = mark;
+        item.height = height;
+        rowList.append(std::move(item));
+    }
+    if (in.status() != QDataStream::Ok)
+        return false;
+
+    m_formatString = format;
+    m_sortCol = sortCol;
+    m_sortOrder = Qt::SortOrder(sortOrder);
+    m_titleHeight = titleHeight;
+    if (m_titleHeight >= 0)
+        horizontalHeader()->setFixedHeight(m_titleHeight);
+    {
+        Guard g(m_syncing);
+        m_model->replaceAll(std::move(rowList), std::move(columns), fixedRowCount, fixedColCount);
+    }
+    const bool changed = row != m_row || col != m_col;
+    m_row = std::clamp(int(row), -1, rows() - 1);
+    m_col = std::clamp(int(col), 0, std::max(0, cols() - 1));
+    syncCurrentToView();
+    setTopRow(top);
+    if (changed)
+        emit rowColChanged(m_row, m_col);
+    return true;
+}
+
+bool FlexGrid::saveCsv(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("\xEF\xBB\xBF");
+    QString line;
+    for (int r = 0; r < rows(); ++r) {
+        line.clear();
+        for (int c = 0; c < cols(); ++c) {
+            if (c > 0)
+                line += u',';
+            line += csvCell(m_model->cell(r, c));
+        }
+        line += QStringLiteral("\r\n");
+        if (file.write(line.toUtf8()) < 0)
+            return false;
+    }
+    return file.commit();
+}

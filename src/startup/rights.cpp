@@ -1,0 +1,124 @@
+#include "rights.h"
+
+#include "appcontext.h"
+#include "catalog.h"
+#include "db/connection.h"
+#include "db/sqlvalues.h"
+#include "errlog.h"
+#include "platform/platform.h"
+#include "platform/settingsstore.h"
+
+#include <QSqlQuery>
+#include <QWidget>
+
+namespace {
+
+const QString sysApp = QStringLiteral("SYS");
+const QString idSection = QStringLiteral("ID");
+const QString keyConnection = QStringLiteral("DAVERICNTSTR");
+const QString keyGroup = QStringLiteral("GrpID");
+const QString keyUser = QStringLiteral("UserID");
+
+bool granted(const QString &flag)
+{
+    return flag == QLatin1String("Y");
+}
+
+void hideCommand(QWidget *form, const QString &name)
+{
+    if (auto *command = form->findChild<QWidget *>(name))
+        command->setVisible(false);
+}
+
+} // namespace
+
+void applyRightFlags(const RightFlags &flags, QWidget *pForm)
+{
+    if (!pForm)
+        return;
+    if (!granted(flags.AFlag))
+        hideCommand(pForm, QStringLiteral("cmdAddnew"));
+    if (!granted(flags.QFlag)) {
+        hideCommand(pForm, QStringLiteral("cmdQuery"));
+        hideCommand(pForm, QStringLiteral("cmdBrowse"));
+    }
+    if (!granted(flags.UFlag))
+        hideCommand(pForm, QStringLiteral("cmdUpdate"));
+    if (!granted(flags.DFlag))
+        hideCommand(pForm, QStringLiteral("cmdDelete"));
+    if (!granted(flags.PFlag))
+        hideCommand(pForm, QStringLiteral("cmdPrint"));
+}
+
+bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
+{
+    const QString label = QStringLiteral("SetRight");
+    AppContext &c = app();
+    SettingsStore &store = platform::current().settings();
+
+    pvMsg.clear();
+    c.DAVERICNTSTR = store.getSetting(sysApp, idSection, keyConnection);
+
+    if (ChkDevRun()) {
+        c.GrpID = QStringLiteral("ZADED");
+        c.UserID = QStringLiteral("ZADED");
+        return true;
+    }
+
+    c.GrpID = store.getSetting(sysApp, idSection, keyGroup);
+    c.UserID = store.getSetting(sysApp, idSection, keyUser);
+
+    // The hand-over serves one start only.
+    for (const QString &key : {keyConnection, keyGroup, keyUser})
+        store.saveSetting(sysApp, idSection, key, QString());
+
+    // Declared before the query, so the query goes first.
+    ConnectionPtr menu;
+    if (!ConnectADO(c.DAVERICNTSTR, menu)) {
+        // The string may carry the menu database's password.
+        pvMsg = ZEDOZ(QStringLiteral("Connect_DAVERI_Fail")) + QStringLiteral("\r\n")
+                + db::maskPassword(c.DAVERICNTSTR);
+        c.LastMsg = pvMsg;
+        platform::messageBox(pvMsg, platform::MsgIcon::Critical);
+        return false;
+    }
+
+    QSqlQuery q;
+    ErrInfo err;
+    c.CurSQL = QStringLiteral("Select * from ID_User ") + QStringLiteral(" Where UserID = ")
+               + QuotText(c.UserID);
+    if (!menu->select(c.CurSQL, q, &err)) {
+        WriteErrLog(label, err);
+        return false;
+    }
+    if (!q.next()) {
+        pvMsg = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+        return false;
+    }
+
+    c.CurSQL = QStringLiteral("Select * from ID_Right ") + QStringLiteral(" Where GrpID = ")
+               + QuotText(c.GrpID) + QStringLiteral(" And APID = ") + QuotText(c.APID)
+               + QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper());
+    if (!menu->select(c.CurSQL, q, &err)) {
+        WriteErrLog(label, err);
+        return false;
+    }
+    if (!q.next()) {
+        pvMsg = LocalMsg(QStringLiteral("ErrorNoRightRec"));
+        return false;
+    }
+
+    // A null flag reads as the empty text.
+    const RightFlags flags{q.value(QStringLiteral("RFlag")).toString(),
+                           q.value(QStringLiteral("AFlag")).toString(),
+                           q.value(QStringLiteral("QFlag")).toString(),
+                           q.value(QStringLiteral("UFlag")).toString(),
+                           q.value(QStringLiteral("DFlag")).toString(),
+                           q.value(QStringLiteral("PFlag")).toString()};
+    if (flags.RFlag == QLatin1String("N")) {
+        pvMsg = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+        return false;
+    }
+    applyRightFlags(flags, pForm);
+    return true;
+}

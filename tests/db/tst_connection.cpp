@@ -1,0 +1,335 @@
+#include "db/connection.h"
+#include "platform/dbprovider.h"
+#include "platform/textfile.h"
+#include "scriptedplatform.h"
+#include "startup/appcontext.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
+}
+
+// A scripted start with a LOG folder and the menu program's hand-over.
+struct Start
+{
+    ScriptedPlatform platform;
+
+    Start()
+    {
+        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
+        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
+        app().IniFile = platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI");
+    }
+
+    void handOver(const QString &connectionString, const QString &password)
+    {
+        auto &s = platform.store();
+        s.saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("MZ"));
+        s.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("ADOCntStr"), QStringLiteral("MZ"), connectionString);
+        s.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"), QStringLiteral("MZ"),
+                      Encrypt(password, defaultPasswordKey()));
+    }
+};
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kindWord_data();
+    void kindWord();
+    void databaseKind_data();
+    void databaseKind();
+    void passwordCompletion_data();
+    void passwordCompletion();
+    void maskPassword_data();
+    void maskPassword();
+    void encryptRoundTrip_data();
+    void encryptRoundTrip();
+    void encryptEmptyKey();
+    void noConnectionString();
+    void connectsSqliteWithStoredPassword();
+    void failedConnectionMasksPassword_data();
+    void failedConnectionMasksPassword();
+    void developmentRun();
+    void connectsPostgres();
+    void odbcConnection();
+    void sqliteLeftFunction();
+};
+
+void TestConnection::kindWord_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("odbc postgres") << "MSDASQL" << "Driver={PostgreSQL Unicode};Server=h" << "POSTGRE";
+    QTest::newRow("postgres any case") << "MSDASQL" << "DRIVER={postgresql unicode};SERVER=h" << "POSTGRE";
+    QTest::newRow("odbc sqlite") << "MSDASQL" << "Driver={SQLite3};Database=a.db" << "SQLITE3";
+    QTest::newRow("name at first position") << "MSDASQL" << "PostgreSQL" << "MSDASQL";
+    QTest::newRow("sql server") << "SQLOLEDB.1" << "Provider=SQLOLEDB.1;Data Source=s" << "SQLOLED";
+    QTest::newRow("oracle") << "MSDAORA.1" << "Provider=MSDAORA.1;Data Source=o" << "MSDAORA";
+    QTest::newRow("jet") << "Microsoft.Jet.OLEDB.4.0" << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb" << "MICROSO";
+    QTest::newRow("plain dsn") << "MSDASQL" << "DSN=shop" << "MSDASQL";
+}
+
+void TestConnection::kindWord()
+{
+    QFETCH(QString, provider);
+    QFETCH(QString, connectionString);
+    QFETCH(QString, word);
+    QCOMPARE(kindWordOf(db::providerOf(connectionString), connectionString), word);
+    QCOMPARE(db::providerOf(connectionString), provider);
+}
+
+void TestConnection::databaseKind_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("nowSQL");
+    QTest::addColumn<QString>("dateQuote");
+    QTest::addColumn<QString>("newRNoSQL");
+    QTest::newRow("sqlite") << "SQLITE3" << "SQLITE" << "strftime('%Y-%m-%d %H:%M:%S' , 'now', 'localtime')" << "'" << " SELECT last_insert_rowid() AS NewRNo ";
+    QTest::newRow("sql server") << "SQLOLED" << "MS_SQL" << "getDate()" << "'" << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("oracle") << "MSDAORA" << "ORACLE" << "SYSDATE" << "TO_DATE" << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("odbc") << "MSDASQL" << "PG_SQL" << "now()" << "'" << " SELECT lastval() AS NewRNo ";
+    QTest::newRow("access") << "MICROSO" << "ACCESS" << "now()" << "#" << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("postgres") << "POSTGRE" << "PG_SQL" << "now()" << "'" << " SELECT lastval() AS NewRNo ";
+    QTest::newRow("other") << "IBMDADB" << "SQL_DB" << "getDate()" << "'" << " SELECT @@IDENTITY AS 'NewRNo' ";
+}
+
+void TestConnection::databaseKind()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, kind);
+    QFETCH(QString, nowSQL);
+    QFETCH(QString, dateQuote);
+    QFETCH(QString, newRNoSQL);
+    ScriptedPlatform platform;
+    setDatabaseKind(word);
+    QCOMPARE(app().DatabaseKind, kind);
+    QCOMPARE(app().NowSQL, nowSQL);
+    QCOMPARE(app().DateQuote, dateQuote);
+    QCOMPARE(app().NewRNoSQL, newRNoSQL);
+}
+
+void TestConnection::passwordCompletion_data()
+{
+    QTest::addColumn<QString>("gcnt");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("has password") << "Provider=SQLOLEDB.1;password=x;Data Source=s" << "Provider=SQLOLEDB.1;password=x;Data Source=s";
+    QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb" << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;";
+    QTest::newRow("sql server") << "Provider=SQLOLEDB.1;Data Source=s" << "Provider=SQLOLEDB.1;Data Source=s;Password=pw;";
+    QTest::newRow("odbc postgres") << "Driver={PostgreSQL Unicode};Server=h;" << "Driver={PostgreSQL Unicode};Server=h;;Password=pw;";
+}
+
+void TestConnection::passwordCompletion()
+{
+    QFETCH(QString, gcnt);
+    QFETCH(QString, expected);
+    QCOMPARE(completeConnectionString(gcnt, QStringLiteral("pw")), expected);
+    QVERIFY(completeConnectionString(QStringLiteral("DSN=a"), QString()).endsWith(QLatin1String(";Password=;")));
+}
+
+void TestConnection::maskPassword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("password") << "DSN=a;Password=top;" << "DSN=a;Password=****;";
+    QTest::newRow("pwd any case") << "Server=h;PWD=top;Uid=u" << "Server=h;PWD=****;Uid=u";
+    QTest::newRow("braced") << "Server=h;Pwd={a;b};Uid=u" << "Server=h;Pwd=****;Uid=u";
+    QTest::newRow("jet") << "Data Source=a.mdb;Jet OLEDB:Database Password=top;" << "Data Source=a.mdb;Jet OLEDB:Database Password=****;";
+    QTest::newRow("empty password") << "DSN=a;;Password=;" << "DSN=a;;Password=****;";
+    QTest::newRow("none") << "Driver={SQLite3};Database=/a.db;" << "Driver={SQLite3};Database=/a.db;";
+}
+
+void TestConnection::maskPassword()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(db::maskPassword(text), expected);
+}
+
+void TestConnection::encryptRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("ascii") << "secret-5827" << "QV7z3K";
+    QTest::newRow("key longer than text") << "ab" << "QV7z3K";
+    QTest::newRow("same character as key") << "QV7z3K" << "QV7z3K";
+    QTest::newRow("chinese") << QStringLiteral("密碼") << "k";
+    QTest::newRow("empty text") << "" << "QV7z3K";
+}
+
+void TestConnection::encryptRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    ScriptedPlatform platform;
+    const QString scrambled = Encrypt(text, key);
+    QCOMPARE(scrambled.size(), text.size());
+    if (!text.isEmpty())
+        QVERIFY(scrambled != text);
+    QCOMPARE(Encrypt(scrambled, key), text);
+    QVERIFY(platform.boxes.isEmpty());
+}
+
+void TestConnection::encryptEmptyKey()
+{
+    Start start;
+    QCOMPARE(Encrypt(QStringLiteral("x"), QString()), QString());
+    QCOMPARE(start.platform.boxes.size(), 1);
+    QVERIFY(start.platform.boxes[0].text.startsWith(QStringLiteral("處理程序: (Encrypt)")));
+}
+
+void TestConnection::noConnectionString()
+{
+    Start start;
+    QVERIFY(!InitGCNT());
+    QVERIFY(start.platform.ended);
+    QCOMPARE(start.platform.boxes.size(), 1);
+    const auto &box = start.platform.boxes[0];
+    QCOMPARE(box.text, QStringLiteral("未設定連線字串!") + crlf + QStringLiteral("請系統管理人員檢查主選單系統設定"));
+    QCOMPARE(box.icon, platform::MsgIcon::Critical);
+    QCOMPARE(app().LastMsg, box.text);
+}
+
+void TestConnection::connectsSqliteWithStoredPassword()
+{
+    Start start;
+    TestDatabase database(QStringLiteral("sqlite"));
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    start.handOver(database.connectionString(), QStringLiteral("pw"));
+    QVERIFY(InitGCNT());
+    QVERIFY(!start.platform.ended);
+    QVERIFY(start.platform.boxes.isEmpty());
+    QCOMPARE(app().APID, QStringLiteral("MZ"));
+    QCOMPARE(app().DBPWD, QStringLiteral("pw"));
+    QCOMPARE(app().GCNT, database.connectionString() + QStringLiteral(";Password=pw;"));
+    QCOMPARE(app().DatabaseKind, QStringLiteral("SQLITE"));
+    QVERIFY(app().MainConnection);
+    QVERIFY(app().MainConnection->dataSource().endsWith(QLatin1String("main.db")));
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(QStringLiteral("SELECT ") + app().NowSQL, q));
+    QVERIFY(q.next());
+}
+
+void TestConnection::failedConnectionMasksPassword_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::newRow("missing sqlite file") << "Driver={SQLite3};Database=/nonexistent/main.db;";
+    QTest::newRow("unknown odbc driver") << "Driver={NoSuchDriver};Server=h;";
+    QTest::newRow("unreachable postgres") << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=u;";
+}
+
+void TestConnection::failedConnectionMasksPassword()
+{
+    QFETCH(QString, connectionString);
+    Start start;
+    start.handOver(connectionString, QStringLiteral("top-secret"));
+    QVERIFY(!InitGCNT());
+    QVERIFY(start.platform.ended);
+    QCOMPARE(start.platform.boxes.size(), 1);
+    const auto &box = start.platform.boxes[0];
+    QCOMPARE(box.icon, platform::MsgIcon::Critical);
+    QCOMPARE(box.text, QStringLiteral("連線失敗!") + crlf + connectionString + QStringLiteral(";Password=****;") + crlf);
+    const QString errors = readAll(app().ErrFile);
+    QVERIFY(errors.contains(QStringLiteral("處理程序: (ConnectADO:") + connectionString + QStringLiteral(";Password=****;)")));
+    QVERIFY(!errors.contains(QStringLiteral("top-secret")));
+}
+
+void TestConnection::developmentRun()
+{
+    Start start;
+    start.platform.developmentRun = true;
+    TestDatabase database(QStringLiteral("sqlite"));
+    QDir().mkpath(start.platform.tempPath() + QStringLiteral("/DAT"));
+    QFile ini(app().IniFile);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[PARAM]\r\nGCNT=" + database.connectionString().toUtf8() + "\r\n");
+    ini.close();
+    QVERIFY(InitGCNT());
+    QCOMPARE(app().APID, QStringLiteral("MZ"));
+    QCOMPARE(app().GCNT, database.connectionString());
+    QCOMPARE(app().DatabaseKind, QStringLiteral("SQLITE"));
+
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[PARAM]\r\nGCNT=Driver={SQLite3};Database=/nonexistent.db;Pwd=abc\r\n");
+    ini.close();
+    QVERIFY(!InitGCNT());
+    QCOMPARE(start.platform.boxes.size(), 1);
+    QCOMPARE(start.platform.boxes[0].icon, platform::MsgIcon::None);
+    QCOMPARE(start.platform.boxes[0].text,
+             QStringLiteral("連線失敗!") + crlf + QStringLiteral("Driver={SQLite3};Database=/nonexistent.db;Pwd=****"));
+}
+
+void TestConnection::connectsPostgres()
+{
+    Start start;
+    TestDatabase database(QStringLiteral("postgresql"));
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    // The suite keeps the password apart from the connection string.
+    const auto server = db::parseConnectionString(TestDatabase::postgresServer());
+    const QString cs = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
+                           .arg(server.value(QStringLiteral("server")), server.value(QStringLiteral("port")),
+                                db::parseConnectionString(database.connectionString()).value(QStringLiteral("database")),
+                                server.value(QStringLiteral("uid")));
+    start.handOver(cs, server.value(QStringLiteral("pwd")));
+    QVERIFY(InitGCNT());
+    QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
+    QCOMPARE(app().NowSQL, QStringLiteral("now()"));
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(QStringLiteral("SELECT count(*) FROM xxPARAM"), q));
+    QVERIFY(q.next());
+}
+
+void TestConnection::odbcConnection()
+{
+    // Any driver the string does not name as SQLite3 or PostgreSQL goes to
+    // ODBC unchanged; scripts/test registers this name for the SQLite ODBC driver.
+    ScriptedPlatform platform;
+    TestDatabase database(QStringLiteral("sqlite"));
+    const QString file = db::parseConnectionString(database.connectionString()).value(QStringLiteral("database"));
+    const QString cs = QStringLiteral("Driver={QV310 SQLite ODBC};Database=") + file + u';';
+    QVERIFY2(ConnectADO(cs, app().MainConnection), qPrintable(readAll(app().ErrFile)));
+    QCOMPARE(app().MainConnection->driverName(), QStringLiteral("QODBC"));
+    SetDBType();
+    QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
+    {
+        QSqlQuery q;
+        QVERIFY(app().MainConnection->select(QStringLiteral("SELECT count(*) FROM xxPARAM"), q));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    app().MainConnection.reset();
+}
+
+void TestConnection::sqliteLeftFunction()
+{
+    ScriptedPlatform platform;
+    TestDatabase database(QStringLiteral("sqlite"));
+    QVERIFY(database.connectMain());
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(QStringLiteral("SELECT Left('TKType01', 6), left('票券類型', 2), Right('AB12', 2), Left(NULL, 2), 'it''s Left(x)'"), q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(4).toString(), QStringLiteral("it's Left(x)"));
+    QCOMPARE(q.value(0).toString(), QStringLiteral("TKType"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("票券"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("12"));
+    QVERIFY(q.value(3).isNull());
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,183 @@
+#include "db/runningnumbers.h"
+#include "db/sqlvalues.h"
+#include "platform/textfile.h"
+#include "scriptedplatform.h"
+#include "startup/appcontext.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+struct Fixture
+{
+    ScriptedPlatform platform;
+    TestDatabase database;
+
+    explicit Fixture(const QString &kind) : database(kind)
+    {
+        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
+        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
+        app().UserID = QStringLiteral("ADMIN");
+    }
+
+    QVariant value(const QString &sql)
+    {
+        QSqlQuery q;
+        if (!app().MainConnection->select(sql, q) || !q.next())
+            return {};
+        return q.value(0);
+    }
+};
+
+#define OPEN(f)                                                                                    \
+    QVERIFY2((f).database.isValid(), qPrintable((f).database.error()));                            \
+    QVERIFY((f).database.connectMain())
+
+} // namespace
+
+class TestRunningNumbers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableMethod_data() { addDatabaseKindRows(); }
+    void tableMethod();
+    void serverMethod_data() { addDatabaseKindRows(); }
+    void serverMethod();
+    void postgresFunctionWithoutRow();
+    void storedProcedureFailing();
+    void concurrentDraws_data();
+    void concurrentDraws();
+};
+
+void TestRunningNumbers::tableMethod()
+{
+    QFETCH(QString, kind);
+    Fixture f(kind);
+    OPEN(f);
+    qint64 number = 0;
+    QString text;
+    QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
+    QCOMPARE(number, qint64(1));
+    QCOMPARE(text, QStringLiteral("20240305-001"));
+    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'TK_C' AND NoBy = '20240305'")).toInt(), 2);
+    QVERIFY(readDateValue(f.value(QStringLiteral("SELECT FileDate FROM xxNO"))).has_value());
+
+    QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
+    QCOMPARE(text, QStringLiteral("20240305-002"));
+
+    // Another key has a counter of its own.
+    QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240306"), number));
+    QCOMPARE(number, qint64(1));
+
+    QVERIFY(app().MainConnection->execute(QStringLiteral("UPDATE xxNO SET NoNext = 999 WHERE NoBy = '20240305'")));
+    QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
+    QCOMPARE(text, QStringLiteral("20240305-999"));
+    QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
+    QCOMPARE(number, qint64(1000));
+    QCOMPARE(text, QStringLiteral("202403051000"));
+    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(), 1001);
+}
+
+void TestRunningNumbers::serverMethod()
+{
+    // SQLite takes the stored-procedure path, PostgreSQL its function.
+    QFETCH(QString, kind);
+    Fixture f(kind);
+    OPEN(f);
+    qint64 number = 0;
+    QString text;
+    for (qint64 expected = 1; expected <= 3; ++expected) {
+        QVERIFY(getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
+        QCOMPARE(number, expected);
+    }
+    QCOMPARE(text, QStringLiteral("20240305-003"));
+    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(), 4);
+    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), 0);
+}
+
+void TestRunningNumbers::postgresFunctionWithoutRow()
+{
+    Fixture f(QStringLiteral("postgresql"));
+    OPEN(f);
+    QVERIFY(app().MainConnection->execute(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION getnonext(p_series VARCHAR, p_key VARCHAR) "
+        "RETURNS TABLE (pnonext INTEGER, pnonextstr VARCHAR) AS $$ BEGIN RETURN; END; $$ LANGUAGE plpgsql")));
+    qint64 number = -1;
+    QString text;
+    QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
+    QCOMPARE(app().LastMsg, QStringLiteral("編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
+    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(), QStringLiteral("getNo_PGSQL"));
+    QCOMPARE(f.value(QStringLiteral("SELECT LogMsg FROM xxAPLOG")).toString(), app().LastMsg);
+    QCOMPARE(f.value(QStringLiteral("SELECT ProgID FROM xxAPLOG")).toString(), QStringLiteral("QV310"));
+    QVERIFY(f.value(QStringLiteral("SELECT Remark FROM xxAPLOG")).isNull());
+}
+
+void TestRunningNumbers::storedProcedureFailing()
+{
+    Fixture f(QStringLiteral("sqlite"));
+    OPEN(f);
+    QVERIFY(app().MainConnection->execute(QStringLiteral("DROP TABLE xxNO")));
+    qint64 number = -1;
+    QString text;
+    QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
+    QCOMPARE(app().LastMsg, QStringLiteral("SQL編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(), QStringLiteral("getNoNext"));
+    QFile err(app().ErrFile);
+    QVERIFY(err.open(QIODevice::ReadOnly));
+    QVERIFY(platform::decodeSystemText(err.readAll()).contains(QStringLiteral("處理程序: (getNoNext)")));
+    QVERIFY(f.platform.boxes.isEmpty());
+}
+
+void TestRunningNumbers::concurrentDraws_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("sqlite procedure") << "sqlite" << "server";
+    QTest::newRow("sqlite table") << "sqlite" << "table";
+    QTest::newRow("postgresql function") << "postgresql" << "server";
+    QTest::newRow("postgresql table") << "postgresql" << "table";
+}
+
+void TestRunningNumbers::concurrentDraws()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, method);
+    Fixture f(kind);
+    OPEN(f);
+    const int processes = 4;
+    const int draws = 60;
+    QList<QProcess *> drawers;
+    for (int i = 0; i < processes; ++i) {
+        auto *p = new QProcess(this);
+        p->start(QStringLiteral(QV310_NUMBERDRAWER),
+                 {f.database.connectionString(), method, QStringLiteral("TK_C"), QStringLiteral("20240305"),
+                  QString::number(draws)});
+        drawers << p;
+    }
+    QList<qint64> all;
+    for (QProcess *p : std::as_const(drawers)) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.isEmpty())
+                all << line.toLongLong();
+        }
+        delete p;
+    }
+    std::sort(all.begin(), all.end());
+    QCOMPARE(all.size(), processes * draws);
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(all[i], qint64(i + 1));
+    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(), processes * draws + 1);
+}
+
+QTEST_GUILESS_MAIN(TestRunningNumbers)
+#include "tst_runningnumbers.moc"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class SettingsStore;
+
+// Creating a suite folder (EXE, DAT, LOG) with its databases, and handing a
+// user over to a program as the suite's menu program does.
+namespace suite {
+
+struct Options
+{
+    // Empty: an SQLite main database in DAT. Otherwise a PostgreSQL server as
+    // "Server=...;Port=...;Uid=...;Pwd=...;Database=..." whose database exists.
+    QString postgres;
+    QString appId = QStringLiteral("MZ");
+    bool demoData = true;
+};
+
+// Creates the folders, ZAROVUZ.INI, the main and menu databases and the
+// menu program's own settings file DAT/SUITE.INI.
+bool create(const QString &folder, const Options &options, QString *error);
+
+// Copies the program and its message catalog into EXE.
+bool install(const QString &folder, const QString &exe, const QString &catalog, QString *error);
+
+// Leaves the hand-over entries for the user in the settings store: the
+// application id, the main connection string and scrambled password, the
+// user, the user's group and the menu database's connection string.
+bool handover(const QString &folder, const QString &userId, SettingsStore &store, QString *error);
+
+} // namespace suite
