@@ -7,12 +7,16 @@
 #include "reports/xls/xlsfile.h"
 
 #include "db/sqlvalues.h"
+#include "dialogs/messagewindow.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -23,6 +27,37 @@ using Rows = QList<QStringList>;
 namespace {
 
 const QString cannotOpen = QStringLiteral("無法開啟輸出檔:");
+
+// What the message window says after an export, answering it as a person
+// would should it wait for a button.
+class MessageWindowWatch : public QObject
+{
+public:
+    MessageWindowWatch()
+    {
+        label()->clear();
+        qApp->installEventFilter(this);
+    }
+    ~MessageWindowWatch() override { qApp->removeEventFilter(this); }
+
+    QString text() const { return label()->text(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("frmSure")) {
+            QMetaObject::invokeMethod(static_cast<QDialog *>(watched), &QDialog::accept,
+                                      Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static QLabel *label()
+    {
+        return frmSure::instance().findChild<QLabel *>(QStringLiteral("elaMsg"));
+    }
+};
 
 // Rows as Save2XLS writes them: the column names, then the texts.
 Rows withColumnNames(const Rows &rows, int columns)
@@ -243,8 +278,10 @@ void TestXls::newWorkbook()
     ScriptedPlatform platform;
     const QString file = platform.tempPath() + QStringLiteral("/報表.xls");
 
+    MessageWindowWatch window;
     QVERIFY(Save2XLS(rows, columns, file));
     QVERIFY(platform.boxes.isEmpty());
+    QCOMPARE(window.text(), QString());
     verifyReadBack(file, withColumnNames(expected, columns), 0);
 }
 
@@ -264,16 +301,16 @@ void TestXls::newWorkbookReplacesOrRefuses()
 
     // A file that cannot be created: the notice, and nothing written.
     const QString nowhere = platform.tempPath() + QStringLiteral("/no such folder/out.xls");
+    MessageWindowWatch window;
     QVERIFY(!Save2XLS(rows, 2, nowhere));
-    QCOMPARE(platform.boxes.size(), 1);
-    QCOMPARE(platform.boxes.first().text, cannotOpen + nowhere);
+    QCOMPARE(window.text(), cannotOpen + nowhere);
     QCOMPARE(app().LastMsg, cannotOpen + nowhere);
     QVERIFY(!QFile::exists(nowhere));
 
     // More columns than a sheet has: a failure for the error trap; the
     // earlier workbook stays as it was and no temporary file is left.
     QVERIFY(!Save2XLS(rows, 257, file));
-    QCOMPARE(platform.boxes.size(), 2);
+    QCOMPARE(platform.boxes.size(), 1);
     QVERIFY(platform.boxes.last().text.contains(QStringLiteral("frmVSPBlank_Save2XLS")));
     QCOMPARE(readFile(file), written);
     QCOMPARE(QDir(platform.tempPath()).entryList({QStringLiteral("out.xls*")}, QDir::Files),
@@ -346,10 +383,12 @@ void TestXls::appendToSample()
     QVERIFY(!before.contains(QStringLiteral("error")));
     QVERIFY(!beforePerl.contains(QStringLiteral("error")));
 
+    MessageWindowWatch window;
     QVERIFY(Save2SampleXLS(rows, columns, file));
     if (twice)
         QVERIFY(Save2SampleXLS(rows, columns, file));
     QVERIFY(platform.boxes.isEmpty());
+    QCOMPARE(window.text(), QString());
 
     const Rows expected = trimmed(twice ? rows + rows : rows);
     ReadBack read;
@@ -454,9 +493,10 @@ void TestXls::refusedSample()
 
     QCOMPARE(xls::appendToWorkbook(file, QStringLiteral("REPORT"), rows, columns).status, status);
 
+    MessageWindowWatch window;
     QVERIFY(!Save2SampleXLS(rows, columns, file));
-    QCOMPARE(platform.boxes.size(), 1);
-    QCOMPARE(platform.boxes.first().text, cannotOpen + file);
+    QCOMPARE(window.text(), cannotOpen + file);
+    QVERIFY(platform.boxes.isEmpty());
     QCOMPARE(app().LastMsg, cannotOpen + file);
     QCOMPARE(readFile(file), original);
     QCOMPARE(QDir(platform.tempPath()).entryList({QStringLiteral("Report.xls*")}, QDir::Files),
@@ -464,5 +504,5 @@ void TestXls::refusedSample()
                                               : QStringList{QStringLiteral("Report.xls")});
 }
 
-QTEST_GUILESS_MAIN(TestXls)
+QTEST_MAIN(TestXls)
 #include "tst_xls.moc"
