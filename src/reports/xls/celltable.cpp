@@ -8,32 +8,55 @@ using namespace xls::biff;
 
 namespace {
 
-struct TextShape
+// What the writer needs to know of a text, found in one pass over it: its
+// hash for the string table, whether it needs 16-bit characters, the lines
+// it shows with wrapping on (CR LF, LF and a lone CR each break) and its
+// widest line, in widths of a digit (ideographs and other wide characters
+// count 2).
+struct TextScan
 {
+    quint32 hash = 0;
+    bool wide = false;
     int lines = 1;
-    int widest = 0; // in widths of a digit: ideographs and other wide characters count 2
+    int widest = 0;
 };
 
-// Lines a text shows with wrapping on (CR LF, LF and a lone CR each break)
-// and its widest line.
-TextShape shapeOf(QStringView text)
+constexpr quint64 FnvOffset = 0xcbf29ce484222325ULL;
+constexpr quint64 FnvPrime = 0x100000001b3ULL;
+
+quint32 foldHash(quint64 h)
 {
-    TextShape shape;
+    return quint32(h ^ (h >> 32));
+}
+
+TextScan scanText(QStringView text)
+{
+    TextScan scan;
+    quint64 h = FnvOffset;
     int width = 0;
+    char16_t any = 0;
     const qsizetype n = text.size();
     const QChar *p = text.data();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i].unicode();
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || p[i + 1] != u'\n'))) {
-            ++shape.lines;
-            shape.widest = qMax(shape.widest, width);
-            width = 0;
-        } else if (c != u'\r' && !QChar::isLowSurrogate(c)) {
+        h = (h ^ c) * FnvPrime;
+        any |= c;
+        if (c < 0x20) {
+            if (c == u'\n' || (c == u'\r' && (i + 1 >= n || p[i + 1] != u'\n'))) {
+                ++scan.lines;
+                scan.widest = qMax(scan.widest, width);
+                width = 0;
+            } else if (c != u'\r') {
+                ++width;
+            }
+        } else if (!QChar::isLowSurrogate(c)) {
             width += c >= 0x1100 ? 2 : 1;
         }
     }
-    shape.widest = qMax(shape.widest, width);
-    return shape;
+    scan.hash = foldHash(h);
+    scan.wide = any > 0xFF;
+    scan.widest = qMax(scan.widest, width);
+    return scan;
 }
 
 constexpr quint16 MaxRowHeight = 8190; // 409.5 points
@@ -62,13 +85,11 @@ void StringIndex::reserveSlots(qsizetype count)
 
 quint32 StringIndex::hashOf(QStringView text)
 {
-    // FNV-1a over the UTF-16 units, folded to 32 bits.
-    quint64 h = 0xcbf29ce484222325ULL;
-    for (QChar c : text) {
-        h ^= c.unicode();
-        h *= 0x100000001b3ULL;
-    }
-    return quint32(h ^ (h >> 32));
+    // FNV-1a over the UTF-16 units, folded to 32 bits, as scanText() has it.
+    quint64 h = FnvOffset;
+    for (QChar c : text)
+        h = (h ^ c.unicode()) * FnvPrime;
+    return foldHash(h);
 }
 
 qint64 StringIndex::find(QStringView text, quint32 hash) const
@@ -126,7 +147,7 @@ PreparedRows prepareRows(const QList<QStringList> &rows, int columns, StringInde
     out.widths.fill(0, out.columns);
     const QString empty;
     const qsizetype firstNew = known.texts().size();
-    QList<quint32> hashes(out.columns);
+    QList<TextScan> scans(out.columns);
     QList<qsizetype> lengths(out.columns);
     qsizetype cell = 0;
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -140,28 +161,29 @@ PreparedRows prepareRows(const QList<QStringList> &rows, int columns, StringInde
             qsizetype n = text.size();
             if (n > MaxCellChars)
                 n = clampCellText(text).size();
-            const QStringView view(text.constData(), n);
-            hashes[c] = StringIndex::hashOf(view);
+            const TextScan scan = scanText(QStringView(text.constData(), n));
+            scans[c] = scan;
             lengths[c] = n;
-            known.prefetch(hashes.at(c));
-            const TextShape shape = shapeOf(view);
-            out.wraps[cell + c] = char(shape.lines > 1 ? 1 : 0);
-            out.anyWrap = out.anyWrap || shape.lines > 1;
-            tallest = qMax(tallest, shape.lines);
-            if (shape.widest > out.widths.at(c))
-                out.widths[c] = quint16(qMin(shape.widest, 0xFFFF));
+            known.prefetch(scan.hash);
+            out.wraps[cell + c] = char(scan.lines > 1 ? 1 : 0);
+            out.anyWrap = out.anyWrap || scan.lines > 1;
+            tallest = qMax(tallest, scan.lines);
+            if (scan.widest > out.widths.at(c))
+                out.widths[c] = quint16(qMin(scan.widest, 0xFFFF));
         }
         out.lines[r] = quint8(qMin(tallest, 255));
         for (int c = 0; c < out.columns; ++c, ++cell) {
             const QString &text = textAt(c);
             const QStringView view(text.constData(), lengths.at(c));
-            const qint64 found = known.find(view, hashes.at(c));
+            const TextScan &scan = scans.at(c);
+            const qint64 found = known.find(view, scan.hash);
             if (found >= 0) {
                 out.sstIndex[cell] = quint32(found);
             } else {
                 out.sstIndex[cell] = nextIndex;
                 known.insert(view.size() == text.size() ? text : view.toString(), nextIndex++,
-                             hashes.at(c));
+                             scan.hash);
+                out.newWide.append(char(scan.wide ? 1 : 0));
             }
         }
     }

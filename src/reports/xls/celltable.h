@@ -65,6 +65,7 @@ struct PreparedRows
     // Strings the table does not hold yet, in index order; they live in the
     // StringIndex the rows were prepared with.
     std::span<const QString> newStrings;
+    QByteArray newWide; // 1 where a new string needs 16-bit characters
     bool anyWrap = false;
 
     qsizetype rowCount() const { return columns > 0 ? sstIndex.size() / columns : 0; }

@@ -41,8 +41,12 @@ void Writer::startContinue()
 
 void Writer::add(QStringView text)
 {
+    add(text, !fitsCompressed(text));
+}
+
+void Writer::add(QStringView text, bool wide)
+{
     const qsizetype count = text.size();
-    const bool wide = !fitsCompressed(text);
     const int unit = wide ? 2 : 1;
     // The header and the first character travel together.
     qsizetype first = 0;

@@ -29,6 +29,8 @@ public:
     Writer(QByteArray &out, qsizetype recordStart, quint32 firstIndex, int bucketSize);
 
     void add(QStringView text);
+    // wide: whether the text needs 16-bit characters, when the caller knows.
+    void add(QStringView text, bool wide);
     // Writes the length of the last record; the writer is done.
     void finish();
 

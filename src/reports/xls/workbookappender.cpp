@@ -317,8 +317,8 @@ private:
     void writeNewStrings(qsizetype recordStart)
     {
         sst::Writer w(m_out, recordStart, m_unique, m_bucket);
-        for (const QString &s : m_cells.newStrings)
-            w.add(s);
+        for (size_t i = 0; i < m_cells.newStrings.size(); ++i)
+            w.add(m_cells.newStrings[i], m_cells.newWide.at(qsizetype(i)));
         w.finish();
         m_buckets += w.bucketStarts();
     }

@@ -140,8 +140,8 @@ NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStri
     append32(out, quint32(m_cells.sstIndex.size()));
     append32(out, unique);
     sst::Writer strings(out, sstRecord, 0, bucket);
-    for (const QString &s : m_cells.newStrings)
-        strings.add(s);
+    for (size_t i = 0; i < m_cells.newStrings.size(); ++i)
+        strings.add(m_cells.newStrings[i], m_cells.newWide.at(qsizetype(i)));
     strings.finish();
     appendRecord(out, EXTSST, sst::extSstData(bucket, strings.bucketStarts()));
     appendRecord(out, EOF_, {});
