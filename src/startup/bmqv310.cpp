@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "db/connection.h"
 #include "errlog.h"
+#include "fieldbehaviour.h"
 #include "platform/platform.h"
 #include "platform/singleinstance.h"
 #include "rights.h"
@@ -47,6 +48,7 @@ bool Main()
         return false;
     }
 
+    PlaceFormBottomRight(form);
     form->showMaximized();
     form->raise();
     return true;
