@@ -13,6 +13,7 @@
 #include "tickets/fmqv310.h"
 
 #include <QDir>
+#include <QScreen>
 
 using platform::current;
 
@@ -49,6 +50,10 @@ bool Main()
     }
 
     PlaceFormBottomRight(form);
+    // The screen opens maximised; it also fills the screen where no window
+    // manager maximises windows.
+    if (QScreen *screen = form->screen())
+        form->setGeometry(screen->availableGeometry());
     form->showMaximized();
     form->raise();
     return true;
