@@ -25,13 +25,6 @@ struct Start
 {
     ScriptedPlatform platform;
 
-    Start()
-    {
-        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
-        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
-        app().IniFile = platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI");
-    }
-
     void handOver(const QString &connectionString, const QString &password)
     {
         auto &s = platform.store();

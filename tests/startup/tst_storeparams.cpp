@@ -51,11 +51,7 @@ struct Fixture
                      const QStringList &schemas = QStringList{QStringLiteral("system")})
         : database(kind, schemas)
     {
-        const QString log = platform.tempPath() + QStringLiteral("/LOG");
-        QDir().mkpath(log);
         AppContext &c = app();
-        c.ErrFile = log + QStringLiteral("/QV310.ERR");
-        c.LogFile = log + QStringLiteral("/QV310.LOG");
         c.CustName = QStringLiteral("示範門市");
         c.CorpName = QStringLiteral("示範票券公司");
         c.LogoFile = QStringLiteral("/suite/DAT/ini-logo.bmp");

@@ -13,9 +13,16 @@
 ScriptedPlatform::ScriptedPlatform()
     : m_store(m_temp.path() + QStringLiteral("/settings"))
 {
-    QDir(m_temp.path()).mkpath(QStringLiteral("EXE"));
-    exePath = m_temp.path() + QStringLiteral("/EXE/QV310");
+    // A suite folder of its own: the program in EXE, its files where start-up
+    // would put them.
+    const QDir root(m_temp.path());
+    for (const char *folder : {"EXE", "DAT", "LOG"})
+        root.mkpath(QString::fromLatin1(folder));
+    exePath = root.filePath(QStringLiteral("EXE/QV310"));
     resetAppContext();
+    app().IniFile = root.filePath(QStringLiteral("DAT/ZAROVUZ.INI"));
+    app().ErrFile = root.filePath(QStringLiteral("LOG/QV310.ERR"));
+    app().LogFile = root.filePath(QStringLiteral("LOG/QV310.LOG"));
     platform::install(this);
 }
 

@@ -67,7 +67,8 @@ public:
     bool ended = false;
     int exitCode = -1;
 
-    // A scratch folder that lives as long as the platform.
+    // The suite folder (EXE, DAT, LOG) that lives as long as the platform;
+    // IniFile, ErrFile and LogFile of the AppContext point into it.
     QString tempPath() const { return m_temp.path(); }
     FileSettingsStore &store() { return m_store; }
 
