@@ -3,6 +3,7 @@
 #include "dialogutil.h"
 #include "grid/fieldtext.h"
 #include "platform/grid/flexgrid.h"
+#include "platform/platform.h"
 #include "startup/appcontext.h"
 #include "startup/errlog.h"
 
@@ -103,7 +104,7 @@ bool frmCode::ShowPick(const QString &pvSQL, QLineEdit *ptxt1, QLineEdit *ptxt2,
 
     m_closed = false;
     m_fgCode->setFocus();
-    exec();
+    platform::current().execDialog(*this);
     if (m_closed) {
         // Closed by its close box: the next call builds the window anew.
         s_form.clear();

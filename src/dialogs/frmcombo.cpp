@@ -3,6 +3,7 @@
 #include "dialogutil.h"
 #include "grid/basadofg.h"
 #include "platform/grid/flexgrid.h"
+#include "platform/platform.h"
 #include "startup/fieldbehaviour.h"
 
 #include <QKeyEvent>
@@ -101,7 +102,7 @@ bool frmCombo::ShowPick(const QString &pvSQL, QLineEdit *ptxt, const QString &pv
         m_fgCode->setTextMatrix(0, 0, pvLabel);
 
     m_fgCode->setFocus();
-    exec();
+    platform::current().execDialog(*this);
     if (!m_picked)
         return false;
     if (m_ptxt)

@@ -179,7 +179,7 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         DoCalendar(date ? date->date() : platform::current().now().date());
     }
     m_fgCal->setFocus();
-    exec();
+    platform::current().execDialog(*this);
     if (m_tag.isEmpty())
         return false;
     const QDate picked = QDate::fromString(m_tag, dayFormat);

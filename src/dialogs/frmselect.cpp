@@ -142,6 +142,6 @@ bool frmSelect::PickRST(QSqlQuery &pRST, const QString &pvHead, const QString &p
 
     platform::current().processEvents();
     m_fgCode->setFocus();
-    exec();
+    platform::current().execDialog(*this);
     return !m_cancelled;
 }

@@ -193,7 +193,7 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
     CenterForm(this);
 
     m_cmdOK->setFocus();
-    exec();
+    platform::current().execDialog(*this);
     return m_result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -129,11 +130,22 @@ MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButt
     }
 }
 
+int DesktopPlatform::execDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
 QString DesktopPlatform::saveFileName(const QString &title, const QString &folder,
                                       const QString &filter, const QString &proposedName)
 {
+    // Filters come as "name|pattern|name|pattern|"; Qt wants "name;;name".
+    const QStringList parts = filter.split(u'|');
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        names << parts[i];
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(nullptr, title, start, filter);
+    return QFileDialog::getSaveFileName(nullptr, title, start,
+                                        names.isEmpty() ? filter : names.join(QStringLiteral(";;")));
 }
 
 QString DesktopPlatform::portDevice(const QString &portName) const

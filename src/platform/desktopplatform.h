@@ -23,6 +23,7 @@ public:
     platform::MsgAnswer messageBox(const QString &text, platform::MsgIcon icon,
                                    platform::MsgButtons buttons, const QString &title) override;
 
+    int execDialog(QDialog &dialog) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
 

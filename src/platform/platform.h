@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QDialog;
+
 class SettingsStore;
 
 // Everything the program asks of the person or the machine goes through this
@@ -36,6 +38,9 @@ public:
     virtual void setMousePointer(MousePointer pointer) = 0;
     virtual MsgAnswer messageBox(const QString &text, MsgIcon icon, MsgButtons buttons,
                                  const QString &title) = 0;
+
+    // Runs one of the program's own modal dialogs and answers its result.
+    virtual int execDialog(QDialog &dialog) = 0;
 
     // The save-file dialog: the chosen path, or the empty text when cancelled.
     virtual QString saveFileName(const QString &title, const QString &folder,

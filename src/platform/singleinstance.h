@@ -9,4 +9,7 @@ namespace platform {
 // ends; a lock left by a crashed process is taken over.
 bool acquireSingleInstance(const QString &executablePath);
 
+// The lock file that marks a running instance of that executable.
+QString instanceLockPath(const QString &executablePath);
+
 } // namespace platform

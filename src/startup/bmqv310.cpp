@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "db/connection.h"
 #include "errlog.h"
+#include "fieldbehaviour.h"
 #include "platform/platform.h"
 #include "platform/singleinstance.h"
 #include "rights.h"
@@ -12,6 +13,7 @@
 #include "tickets/fmqv310.h"
 
 #include <QDir>
+#include <QScreen>
 
 using platform::current;
 
@@ -47,6 +49,11 @@ bool Main()
         return false;
     }
 
+    PlaceFormBottomRight(form);
+    // The screen opens maximised; it also fills the screen where no window
+    // manager maximises windows.
+    if (QScreen *screen = form->screen())
+        form->setGeometry(screen->availableGeometry());
     form->showMaximized();
     form->raise();
     return true;

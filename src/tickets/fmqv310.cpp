@@ -1,6 +1,7 @@
 #include "fmqv310.h"
 
 #include "db/sqlvalues.h"
+#include "dialogs/messagebar.h"
 #include "platform/platform.h"
 #include "startup/appcontext.h"
 #include "startup/settings.h"
@@ -87,9 +88,10 @@ void fmQV310::buildStatusBand()
     auto *row = new QHBoxLayout(band);
     m_lblMode = new QLabel(QStringLiteral("作業模式"), band);
     m_lblMode->setObjectName(QStringLiteral("lblMode"));
-    m_elaMsg = new QLabel(band);
+    m_elaMsg = new MessageBar(band);
     m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
     m_elaMsg->setMinimumWidth(450);
+    connect(m_elaMsg, &MessageBar::clicked, m_elaMsg, &MessageBar::clear);
     m_lblStatus = new QLabel(QStringLiteral("連線狀態"), band);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_cmdExit = new QPushButton(QStringLiteral("&Z結束"), band);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MessageBar;
 class QLabel;
 class QPushButton;
 
@@ -14,6 +15,7 @@ public:
     explicit fmQV310(QWidget *parent = nullptr);
 
     QLabel *lblHead(int index) const { return m_lblHead[index]; }
+    MessageBar *elaMsg() const { return m_elaMsg; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -26,7 +28,7 @@ private:
     QLabel *m_lblHead[3] = {};
     QWidget *m_workArea = nullptr;
     QLabel *m_lblMode = nullptr;
-    QLabel *m_elaMsg = nullptr;
+    MessageBar *m_elaMsg = nullptr;
     QLabel *m_lblStatus = nullptr;
     QPushButton *m_cmdExit = nullptr;
     bool m_loaded = false;

@@ -25,13 +25,6 @@ struct Start
 {
     ScriptedPlatform platform;
 
-    Start()
-    {
-        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
-        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
-        app().IniFile = platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI");
-    }
-
     void handOver(const QString &connectionString, const QString &password)
     {
         auto &s = platform.store();
@@ -64,6 +57,7 @@ private slots:
     void connectsSqliteWithStoredPassword();
     void failedConnectionMasksPassword_data();
     void failedConnectionMasksPassword();
+    void noNetwork();
     void developmentRun();
     void connectsPostgres();
     void odbcConnection();
@@ -250,6 +244,22 @@ void TestConnection::failedConnectionMasksPassword()
     QVERIFY(!errors.contains(QStringLiteral("top-secret")));
 }
 
+void TestConnection::noNetwork()
+{
+    Start start;
+    start.platform.networkAlive = false;
+    start.handOver(QStringLiteral("Driver={SQLite3};Database=/nonexistent/main.db;"), QStringLiteral("pw"));
+    QVERIFY(!InitGCNT());
+    QVERIFY(start.platform.ended);
+    QVERIFY(start.platform.boxes.isEmpty());
+    QCOMPARE(start.platform.dialogs.size(), 1);
+    const auto &window = start.platform.dialogs[0];
+    QCOMPARE(window.objectName, QStringLiteral("frmSure"));
+    QCOMPARE(window.title, QString());
+    QCOMPARE(window.text(QStringLiteral("elaMsg")), QStringLiteral("連線失敗!\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+    QCOMPARE(app().LastMsg, QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+}
+
 void TestConnection::developmentRun()
 {
     Start start;
@@ -331,5 +341,5 @@ void TestConnection::sqliteLeftFunction()
     QVERIFY(q.value(3).isNull());
 }
 
-QTEST_GUILESS_MAIN(TestConnection)
+QTEST_MAIN(TestConnection)
 #include "tst_connection.moc"

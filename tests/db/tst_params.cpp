@@ -20,8 +20,6 @@ struct Fixture
     explicit Fixture(const QString &kind, const QStringList &schemas = QStringList{QStringLiteral("system")})
         : database(kind, schemas)
     {
-        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
-        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
     }
 
     bool exec(const QString &sql) { return app().MainConnection->execute(sql); }

@@ -20,8 +20,6 @@ struct Fixture
 
     explicit Fixture(const QString &kind) : database(kind)
     {
-        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
-        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
         app().UserID = QStringLiteral("ADMIN");
     }
 

@@ -61,6 +61,7 @@ void tst_Calendar::month()
     QFETCH(int, weeks);
     QFETCH(QString, title);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     frmFgDate &form = frmFgDate::instance();
     const QDate before = form.DATEPICKED;
     ModalScript script;
@@ -121,6 +122,7 @@ void tst_Calendar::monthButtons()
     QFETCH(QString, shown);
     QFETCH(QPoint, selected);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     ModalScript script;
     QString after;
     QPoint cell;
@@ -142,6 +144,7 @@ void tst_Calendar::monthButtons()
 void tst_Calendar::pickAndReopen()
 {
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     frmFgDate &form = frmFgDate::instance();
     ModalScript script;
     bool stayedOpen = false;

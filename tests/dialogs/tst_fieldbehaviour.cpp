@@ -97,6 +97,7 @@ void tst_FieldBehaviour::enterToTab()
     QFETCH(int, key);
     QFETCH(QString, to);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     QWidget screen;
     screen.setLayout(new QVBoxLayout);
     add<QLineEdit>(&screen, QStringLiteral("txtA"));
@@ -231,6 +232,7 @@ void tst_FieldBehaviour::pauseSeconds()
     QFETCH(double, seconds);
     QFETCH(int, ms);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     PauseSeconds(seconds);
     QCOMPARE(platform.sleeps, QList<int>{ms});
 }
@@ -269,6 +271,7 @@ void tst_FieldBehaviour::fieldCheck()
     QFETCH(int, cancelClicks);
 
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     QWidget screen;
     screen.setLayout(new QVBoxLayout);
     auto *txtFirst = add<QLineEdit>(&screen, QStringLiteral("txtFirst"));
@@ -325,6 +328,7 @@ void tst_FieldBehaviour::fieldCheck()
 void tst_FieldBehaviour::fieldCheckWithMessageWindow()
 {
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     QWidget screen;
     screen.setLayout(new QVBoxLayout);
     auto *txtTKNoB = add<QLineEdit>(&screen, QStringLiteral("txtTKNoB"));

@@ -83,6 +83,7 @@ void tst_ListWindow::confirm()
     QFETCH(bool, result);
     QFETCH(QString, code);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -138,6 +139,7 @@ void tst_ListWindow::okOnHeadingRow()
 {
     QFETCH(QString, kind);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -174,6 +176,7 @@ void tst_ListWindow::nothingToShow()
 {
     QFETCH(QString, kind);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -200,6 +203,7 @@ void tst_ListWindow::save()
     QFETCH(QString, kind);
     QFETCH(bool, chosen);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());

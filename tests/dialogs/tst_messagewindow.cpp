@@ -85,6 +85,7 @@ void tst_MessageWindow::notice()
 {
     QFETCH(QString, pvReturn);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     ModalScript script;
     const QString message = QStringLiteral("網路已斷線\r\n請檢查集線器");
     bool cancelShown = true;
@@ -131,6 +132,7 @@ void tst_MessageWindow::buttons()
     QFETCH(bool, result);
     QFETCH(bool, option);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     ModalScript script;
     QList<int> gaps;
     QString okCaption, cancelCaption, optionCaption;
@@ -167,6 +169,7 @@ void tst_MessageWindow::buttons()
 void tst_MessageWindow::optionResetByNextCall()
 {
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     ModalScript script;
     script.when(QStringLiteral("frmSure"), [](QWidget *w) {
         QTest::mouseClick(child<QPushButton>(w, "cmdOption"), Qt::LeftButton);
@@ -189,6 +192,7 @@ void tst_MessageWindow::optionResetByNextCall()
 void tst_MessageWindow::blankMessage()
 {
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     ModalScript script;
     bool messageShown = true, okShown = false;
     script.when(QStringLiteral("frmSure"), [&](QWidget *w) {
@@ -223,6 +227,7 @@ void tst_MessageWindow::resultSet()
     QFETCH(bool, shortSize);
     QFETCH(int, height);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -288,6 +293,7 @@ void tst_MessageWindow::dispElaMsg()
     QFETCH(int, count);
     QFETCH(int, beeps);
     FlashPlatform platform;
+    platform.execDialogs = true;
     MessageBar elaMsg;
     platform.bar = &elaMsg;
     const QString text = QStringLiteral("券號長度不一致");

@@ -90,6 +90,7 @@ void tst_Pickers::codePick()
     QFETCH(QString, action);
     QFETCH(bool, picked);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -150,6 +151,7 @@ void tst_Pickers::codeEmptyList()
 {
     QFETCH(QString, kind);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -185,6 +187,7 @@ void tst_Pickers::comboPick()
     QFETCH(QString, action);
     QFETCH(bool, picked);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -236,6 +239,7 @@ void tst_Pickers::comboEmptyList()
     QFETCH(QString, kind);
     QFETCH(QString, action);
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
@@ -263,6 +267,7 @@ void tst_Pickers::comboEmptyList()
 void tst_Pickers::comboPaging()
 {
     ScriptedPlatform platform;
+    platform.execDialogs = true;
     TestDatabase db(QStringLiteral("sqlite"));
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());

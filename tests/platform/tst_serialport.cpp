@@ -17,13 +17,6 @@ QString readLog()
     return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
 }
 
-void useLogFolder(ScriptedPlatform &platform)
-{
-    const QString log = platform.tempPath() + QStringLiteral("/LOG");
-    QDir().mkpath(log);
-    app().LogFile = log + QStringLiteral("/QV310.LOG");
-    app().ErrFile = log + QStringLiteral("/QV310.ERR");
-}
 
 } // namespace
 
@@ -128,7 +121,6 @@ void TestSerialPort::resetComPort()
     QFETCH(QString, log);
 
     ScriptedPlatform platform;
-    useLogFolder(platform);
     Pty pty;
     QVERIFY(pty.isValid());
     QVERIFY(pty.scramble());

@@ -37,12 +37,6 @@ QString programFolder(const ScriptedPlatform &platform)
     return QFileInfo(platform.exePath).absolutePath();
 }
 
-void useLogFolder(ScriptedPlatform &platform)
-{
-    QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
-    app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
-    app().IniFile = platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI");
-}
 
 int recordsIn(const QString &path, const QString &label)
 {
@@ -71,7 +65,6 @@ private slots:
 void TestCatalog::shippedCatalogHasEveryKey()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     QVERIFY(QFile::copy(QStringLiteral(QV310_CATALOG), programFolder(platform) + QStringLiteral("/ZEDOZ.MDB")));
     QVERIFY(InitMsgDB());
 
@@ -119,7 +112,6 @@ void TestCatalog::placeholders()
     QFETCH(int, given);
     QFETCH(QString, expected);
     ScriptedPlatform platform;
-    useLogFolder(platform);
     writeCatalog(programFolder(platform) + QStringLiteral("/ZEDOZ.MDB"),
                  {{QStringLiteral("Range"), QStringLiteral("從 %%1 到 %%2, %%1 %%3")}});
     QVERIFY(InitMsgDB());
@@ -138,7 +130,6 @@ void TestCatalog::placeholders()
 void TestCatalog::missingKeyGivesKey()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     writeCatalog(programFolder(platform) + QStringLiteral("/ZEDOZ.MDB"),
                  {{QStringLiteral("NullText"), QVariant()}});
     QVERIFY(InitMsgDB());
@@ -150,7 +141,6 @@ void TestCatalog::missingKeyGivesKey()
 void TestCatalog::noCatalogFile()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     QVERIFY(!InitMsgDB());
     QCOMPARE(platform.boxes.size(), 1);
     const QString expected = QStringLiteral("Error Open MSGDB:") + programFolder(platform) + QStringLiteral("/ZEDOZ.MDB");
@@ -169,7 +159,6 @@ void TestCatalog::noCatalogFile()
 void TestCatalog::unreadableCatalog()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     QFile garbage(programFolder(platform) + QStringLiteral("/ZEDOZ.MDB"));
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, '\x5a'));
@@ -183,7 +172,6 @@ void TestCatalog::unreadableCatalog()
 void TestCatalog::catalogNameFromSettings()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     QDir().mkpath(platform.tempPath() + QStringLiteral("/DAT"));
     QFile ini(app().IniFile);
     QVERIFY(ini.open(QIODevice::WriteOnly));

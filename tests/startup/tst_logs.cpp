@@ -25,13 +25,6 @@ void makeFile(const QString &path, qint64 size)
     QVERIFY(f.resize(size));
 }
 
-void useLogFolder(ScriptedPlatform &platform)
-{
-    const QString log = platform.tempPath() + QStringLiteral("/LOG");
-    QDir().mkpath(log);
-    app().ErrFile = log + QStringLiteral("/QV310.ERR");
-    app().LogFile = log + QStringLiteral("/QV310.LOG");
-}
 
 } // namespace
 
@@ -56,7 +49,6 @@ private slots:
 void TestLogs::errorRecordLines()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     WriteErrLogQuiet(QStringLiteral("InitGlobal"), {5, QStringLiteral("Invalid procedure call")});
     WriteErrLogQuiet(QStringLiteral("X"), {-2147467259, QStringLiteral("負數")});
     const QString expected = QStringLiteral(
@@ -78,7 +70,6 @@ void TestLogs::errorRecordLines()
 void TestLogs::writeErrLogShowsAndBeeps()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     QCOMPARE(WriteErrLogResult(QStringLiteral("sub_Main"), {76, QStringLiteral("找不到路徑")}), 1);
     QCOMPARE(platform.beeps, 1);
     QCOMPARE(platform.boxes.size(), 1);
@@ -93,7 +84,6 @@ void TestLogs::writeErrLogShowsAndBeeps()
 void TestLogs::quietRecordOnly()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     WriteErrLogQuiet(QStringLiteral("LocalMsg"), {1, QStringLiteral("x")});
     QCOMPARE(platform.beeps, 0);
     QVERIFY(platform.boxes.isEmpty());
@@ -116,7 +106,6 @@ void TestLogs::missingLogFolderLosesRecord()
 void TestLogs::writeLogLine()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     WriteLog(QStringLiteral("無法連線到總部票券資料庫;10.0.0.1"));
     platform.clock = platform.clock.addSecs(3600 * 10);
     const QString other = platform.tempPath() + QStringLiteral("/LOG/other.log");
@@ -138,7 +127,6 @@ void TestLogs::sizeLimits()
     QFETCH(qint64, size);
     QFETCH(bool, kept);
     ScriptedPlatform platform;
-    useLogFolder(platform);
     makeFile(app().ErrFile, size);
     makeFile(app().LogFile, size);
     makeFile(app().LogFile + QStringLiteral(".Bak"), 10);
@@ -175,7 +163,6 @@ void TestLogs::apLogRows()
 {
     QFETCH(QString, kind);
     ScriptedPlatform platform;
-    useLogFolder(platform);
     TestDatabase database(kind);
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     QVERIFY(database.connectMain());
@@ -204,7 +191,6 @@ void TestLogs::apLogRows()
 void TestLogs::apLogFailureIsQuiet()
 {
     ScriptedPlatform platform;
-    useLogFolder(platform);
     TestDatabase database(QStringLiteral("sqlite"), {});
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     QVERIFY(database.connectMain());

@@ -29,9 +29,6 @@ struct Fixture
                      const QStringList &schemas = QStringList{QStringLiteral("menu")})
         : menu(kind, schemas)
     {
-        QDir().mkpath(platform.tempPath() + QStringLiteral("/LOG"));
-        app().ErrFile = platform.tempPath() + QStringLiteral("/LOG/QV310.ERR");
-        app().IniFile = platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI");
         QFile::copy(QStringLiteral(QV310_CATALOG),
                     QFileInfo(platform.exePath).absolutePath() + QStringLiteral("/ZEDOZ.MDB"));
         InitMsgDB();

@@ -1,5 +1,6 @@
 #include "platform/dbprovider.h"
 #include "platform/settingsstore.h"
+#include "platform/singleinstance.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "startup/bmqv310.h"
@@ -70,8 +71,7 @@ void TestStartup::secondInstanceEndsSilently()
     first.setProcessEnvironment(env);
     first.start(exe, {});
     QVERIFY(first.waitForStarted());
-    // The first instance is up once its window exists; give it time to get there.
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(platform::instanceLockPath(exe)), 30000);
     QCOMPARE(first.state(), QProcess::Running);
 
     QProcess second;

@@ -19,15 +19,13 @@ struct Shown
     bool operator==(const Shown &) const = default;
 };
 
-// What the message window showed. It shows through the platform's message
-// box (no icon) until it has a window of its own; only this function needs to
-// change then.
+// What the message window showed.
 QList<Shown> notices(const ScriptedPlatform &platform)
 {
     QList<Shown> shown;
-    for (const ScriptedPlatform::Box &box : platform.boxes) {
-        if (box.icon == platform::MsgIcon::None)
-            shown.append({box.text, box.title});
+    for (const ScriptedPlatform::Dialog &dialog : platform.dialogs) {
+        if (dialog.objectName == QLatin1String("frmSure"))
+            shown.append({dialog.text(QStringLiteral("elaMsg")), dialog.title});
     }
     return shown;
 }
@@ -53,11 +51,7 @@ struct Fixture
                      const QStringList &schemas = QStringList{QStringLiteral("system")})
         : database(kind, schemas)
     {
-        const QString log = platform.tempPath() + QStringLiteral("/LOG");
-        QDir().mkpath(log);
         AppContext &c = app();
-        c.ErrFile = log + QStringLiteral("/QV310.ERR");
-        c.LogFile = log + QStringLiteral("/QV310.LOG");
         c.CustName = QStringLiteral("示範門市");
         c.CorpName = QStringLiteral("示範票券公司");
         c.LogoFile = QStringLiteral("/suite/DAT/ini-logo.bmp");
@@ -276,11 +270,11 @@ void TestStoreParams::noticesDoNotStop()
 
     fdMZ7_InitMZ7();
     const QList<Shown> expected{
-        {QStringLiteral("悠遊卡付款別設定錯誤!\r\n需設為1/2/3/4(主要付款別)"), QString()},
+        {QStringLiteral("悠遊卡付款別設定錯誤!\n需設為1/2/3/4(主要付款別)"), QString()},
         {QStringLiteral("UseNatecCard參數已不再支援!"), QString()}};
     QCOMPARE(notices(f.platform), expected);
     QCOMPARE(app().LastMsg, expected.last().text);
-    QCOMPARE(f.platform.boxes.size(), 2);
+    QVERIFY(f.platform.boxes.isEmpty());
     QCOMPARE(app().store.DeductCaption, QStringLiteral("Ｖ卡抵扣"));
     QCOMPARE(app().store.BakPath, QStringLiteral("/backup"));
 }
@@ -342,7 +336,7 @@ void TestStoreParams::eInvoice()
         expected.append({QStringLiteral("盟立電子發票資料夾") + p.InvEFolder + QStringLiteral("找不到!"),
                          QStringLiteral("訊息視窗")});
     QCOMPARE(notices(f.platform), expected);
-    QCOMPARE(f.platform.boxes.size(), expected.size());
+    QVERIFY(f.platform.boxes.isEmpty());
 }
 
 void TestStoreParams::customerDisplay_data()
@@ -462,5 +456,5 @@ void TestStoreParams::failureEndsLoading()
     QCOMPARE(f.value(QStringLiteral("SELECT count(oldvipno) FROM vippointi")), QStringLiteral("<no row>"));
 }
 
-QTEST_GUILESS_MAIN(TestStoreParams)
+QTEST_MAIN(TestStoreParams)
 #include "tst_storeparams.moc"

@@ -2,14 +2,27 @@
 
 #include "startup/appcontext.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 ScriptedPlatform::ScriptedPlatform()
     : m_store(m_temp.path() + QStringLiteral("/settings"))
 {
-    QDir(m_temp.path()).mkpath(QStringLiteral("EXE"));
-    exePath = m_temp.path() + QStringLiteral("/EXE/QV310");
+    // A suite folder of its own: the program in EXE, its files where start-up
+    // would put them.
+    const QDir root(m_temp.path());
+    for (const char *folder : {"EXE", "DAT", "LOG"})
+        root.mkpath(QString::fromLatin1(folder));
+    exePath = root.filePath(QStringLiteral("EXE/QV310"));
     resetAppContext();
+    app().IniFile = root.filePath(QStringLiteral("DAT/ZAROVUZ.INI"));
+    app().ErrFile = root.filePath(QStringLiteral("LOG/QV310.ERR"));
+    app().LogFile = root.filePath(QStringLiteral("LOG/QV310.LOG"));
     platform::install(this);
 }
 
@@ -28,6 +41,38 @@ platform::MsgAnswer ScriptedPlatform::messageBox(const QString &text, platform::
     if (onBox)
         onBox(box);
     return answers.isEmpty() ? platform::MsgAnswer::OK : answers.takeFirst();
+}
+
+int ScriptedPlatform::execDialog(QDialog &dialog)
+{
+    Dialog shown{dialog.objectName(), dialog.windowTitle(), {}, {}};
+    const QList<QWidget *> children = dialog.findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (w->isHidden())
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            text = plain->toPlainText();
+        else if (auto *rich = qobject_cast<QTextEdit *>(w))
+            text = rich->toPlainText();
+        else if (auto *line = qobject_cast<QLineEdit *>(w))
+            text = line->text();
+        else
+            continue;
+        shown.texts << text;
+        if (!w->objectName().isEmpty())
+            shown.byName.insert(w->objectName(), text);
+    }
+    dialogs.append(shown);
+    if (execDialogs)
+        return dialog.exec();
+    if (onDialog)
+        onDialog(dialog);
+    return dialog.result();
 }
 
 QString ScriptedPlatform::saveFileName(const QString &title, const QString &folder,

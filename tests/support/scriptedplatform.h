@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QMap>
+#include <QStringList>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -23,6 +25,14 @@ public:
         platform::MsgButtons buttons;
         QString title;
     };
+    struct Dialog
+    {
+        QString objectName, title;
+        QStringList texts; // what its labels, text areas and buttons showed
+        QMap<QString, QString> byName; // the same texts by the widgets' object names
+
+        QString text(const QString &name) const { return byName.value(name); }
+    };
     struct SaveDialog
     {
         QString title, folder, filter, proposedName;
@@ -39,11 +49,16 @@ public:
     bool networkAlive = true;
     QList<platform::MsgAnswer> answers;   // taken in order; OK when empty
     QList<QString> saveAnswers;            // taken in order; cancelled when empty
+    // Our own dialogs are recorded and return at once, unanswered, unless a
+    // test drives them for real (with Qt Test) or answers them here.
+    bool execDialogs = false;
+    std::function<void(QDialog &)> onDialog;
     std::function<void(const Box &)> onBox; // e.g. to check state while a box is up
     QMap<QString, QString> portDevices;     // port name ("COM3") -> device file
 
     // What the tests read.
     QList<Box> boxes;
+    QList<Dialog> dialogs;
     QList<SaveDialog> saveDialogs;
     QList<platform::MousePointer> pointers;
     QList<int> sleeps;
@@ -52,7 +67,8 @@ public:
     bool ended = false;
     int exitCode = -1;
 
-    // A scratch folder that lives as long as the platform.
+    // The suite folder (EXE, DAT, LOG) that lives as long as the platform;
+    // IniFile, ErrFile and LogFile of the AppContext point into it.
     QString tempPath() const { return m_temp.path(); }
     FileSettingsStore &store() { return m_store; }
 
@@ -67,6 +83,7 @@ public:
     void setMousePointer(platform::MousePointer pointer) override { pointers.append(pointer); }
     platform::MsgAnswer messageBox(const QString &text, platform::MsgIcon icon,
                                    platform::MsgButtons buttons, const QString &title) override;
+    int execDialog(QDialog &dialog) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     SettingsStore &settings() override { return m_store; }
