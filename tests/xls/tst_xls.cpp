@@ -7,16 +7,12 @@
 #include "reports/xls/xlsfile.h"
 
 #include "db/sqlvalues.h"
-#include "dialogs/messagewindow.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -28,36 +24,16 @@ namespace {
 
 const QString cannotOpen = QStringLiteral("無法開啟輸出檔:");
 
-// What the message window says after an export, answering it as a person
-// would should it wait for a button.
-class MessageWindowWatch : public QObject
+// What the message window showed.
+QStringList notices(const ScriptedPlatform &platform)
 {
-public:
-    MessageWindowWatch()
-    {
-        label()->clear();
-        qApp->installEventFilter(this);
+    QStringList shown;
+    for (const ScriptedPlatform::Dialog &dialog : platform.dialogs) {
+        if (dialog.objectName == QLatin1String("frmSure"))
+            shown.append(dialog.text(QStringLiteral("elaMsg")));
     }
-    ~MessageWindowWatch() override { qApp->removeEventFilter(this); }
-
-    QString text() const { return label()->text(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("frmSure")) {
-            QMetaObject::invokeMethod(static_cast<QDialog *>(watched), &QDialog::accept,
-                                      Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    static QLabel *label()
-    {
-        return frmSure::instance().findChild<QLabel *>(QStringLiteral("elaMsg"));
-    }
-};
+    return shown;
+}
 
 // Rows as Save2XLS writes them: the column names, then the texts.
 Rows withColumnNames(const Rows &rows, int columns)
@@ -278,17 +254,15 @@ void TestXls::newWorkbook()
     ScriptedPlatform platform;
     const QString file = platform.tempPath() + QStringLiteral("/報表.xls");
 
-    MessageWindowWatch window;
     QVERIFY(Save2XLS(rows, columns, file));
     QVERIFY(platform.boxes.isEmpty());
-    QCOMPARE(window.text(), QString());
+    QVERIFY(platform.dialogs.isEmpty());
     verifyReadBack(file, withColumnNames(expected, columns), 0);
 }
 
 void TestXls::newWorkbookReplacesOrRefuses()
 {
     ScriptedPlatform platform;
-    app().ErrFile = platform.tempPath() + QStringLiteral("/QV310.ERR");
     const QString file = platform.tempPath() + QStringLiteral("/out.xls");
     const Rows rows{{QStringLiteral("甲"), QStringLiteral("乙")}};
 
@@ -301,9 +275,8 @@ void TestXls::newWorkbookReplacesOrRefuses()
 
     // A file that cannot be created: the notice, and nothing written.
     const QString nowhere = platform.tempPath() + QStringLiteral("/no such folder/out.xls");
-    MessageWindowWatch window;
     QVERIFY(!Save2XLS(rows, 2, nowhere));
-    QCOMPARE(window.text(), cannotOpen + nowhere);
+    QCOMPARE(notices(platform), QStringList{cannotOpen + nowhere});
     QCOMPARE(app().LastMsg, cannotOpen + nowhere);
     QVERIFY(!QFile::exists(nowhere));
 
@@ -383,12 +356,11 @@ void TestXls::appendToSample()
     QVERIFY(!before.contains(QStringLiteral("error")));
     QVERIFY(!beforePerl.contains(QStringLiteral("error")));
 
-    MessageWindowWatch window;
     QVERIFY(Save2SampleXLS(rows, columns, file));
     if (twice)
         QVERIFY(Save2SampleXLS(rows, columns, file));
     QVERIFY(platform.boxes.isEmpty());
-    QCOMPARE(window.text(), QString());
+    QVERIFY(platform.dialogs.isEmpty());
 
     const Rows expected = trimmed(twice ? rows + rows : rows);
     ReadBack read;
@@ -493,9 +465,8 @@ void TestXls::refusedSample()
 
     QCOMPARE(xls::appendToWorkbook(file, QStringLiteral("REPORT"), rows, columns).status, status);
 
-    MessageWindowWatch window;
     QVERIFY(!Save2SampleXLS(rows, columns, file));
-    QCOMPARE(window.text(), cannotOpen + file);
+    QCOMPARE(notices(platform), QStringList{cannotOpen + file});
     QVERIFY(platform.boxes.isEmpty());
     QCOMPARE(app().LastMsg, cannotOpen + file);
     QCOMPARE(readFile(file), original);
