@@ -9,7 +9,9 @@
 // cells to that many). A file that cannot be opened is reported in the
 // message window as "無法開啟輸出檔:" and the file name (also left in
 // LastMsg); a failure while writing goes to the error trap under
-// "frmVSPBlank_Save2XLS". Either way the file keeps what it held before.
+// "frmVSPBlank_Save2XLS" (so do more rows or columns than a new sheet holds).
+// Either way the file keeps what it held before. Refused samples: see
+// xls::appendToWorkbook in xlsfile.h.
 
 // A new workbook, replacing pvFile: worksheet "REPORT" with a first row of
 // column names F0, F1, ... and then one row per export row, all text cells.

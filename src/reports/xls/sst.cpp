@@ -39,11 +39,6 @@ void Writer::startContinue()
     beginRecord(m_out, CONTINUE);
 }
 
-void Writer::add(QStringView text)
-{
-    add(text, !fitsCompressed(text));
-}
-
 void Writer::add(QStringView text, bool wide)
 {
     const qsizetype count = text.size();

@@ -28,8 +28,7 @@ public:
     // position kept for EXTSST.
     Writer(QByteArray &out, qsizetype recordStart, quint32 firstIndex, int bucketSize);
 
-    void add(QStringView text);
-    // wide: whether the text needs 16-bit characters, when the caller knows.
+    // wide: whether the text needs 16-bit characters (else one byte each).
     void add(QStringView text, bool wide);
     // Writes the length of the last record; the writer is done.
     void finish();
