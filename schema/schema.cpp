@@ -38,7 +38,8 @@ QStringList statementsOf(const QString &script)
 
 QString scriptText(Kind kind, const QString &name)
 {
-    const QString folder = kind == Kind::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    const QString folder =
+        kind == Kind::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
     QFile file(QStringLiteral(":/schema/%1/%2.sql").arg(folder, name));
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -42,7 +42,8 @@ QString defaultPasswordKey()
 
 QString passwordKey()
 {
-    const QString key = IniGetString(app().IniFile, QStringLiteral("PARAM"), QStringLiteral("PwdKey"));
+    const QString key =
+        IniGetString(app().IniFile, QStringLiteral("PARAM"), QStringLiteral("PwdKey"));
     return key.isEmpty() ? defaultPasswordKey() : key;
 }
 
@@ -149,8 +150,8 @@ bool InitGCNT(const std::optional<QString> &appId, const std::optional<int> &com
                       passwordKey());
 
     if (c.GCNT.isEmpty()) {
-        c.LastMsg = QStringLiteral("未設定連線字串!") + crlf
-                    + QStringLiteral("請系統管理人員檢查主選單系統設定");
+        c.LastMsg = QStringLiteral("未設定連線字串!") + crlf +
+                    QStringLiteral("請系統管理人員檢查主選單系統設定");
         platform::messageBox(c.LastMsg, platform::MsgIcon::Critical);
         current().endProcess(1);
         return false;
@@ -167,8 +168,8 @@ bool InitGCNT(const std::optional<QString> &appId, const std::optional<int> &com
         c.LastMsg = QStringLiteral("連線失敗!") + crlf + db::maskPassword(c.GCNT) + crlf;
         platform::messageBox(c.LastMsg, platform::MsgIcon::Critical);
     } else {
-        c.LastMsg = QStringLiteral("連線失敗!") + crlf
-                    + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
+        c.LastMsg = QStringLiteral("連線失敗!") + crlf +
+                    QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!");
         SHOWMSG(c.LastMsg, QString());
     }
     current().endProcess(1);

@@ -42,9 +42,9 @@ bool SetParamValue(const QString &paramID, const QString &value)
         WriteErrLog(QStringLiteral("SetParamValue"), notConnected);
         return false;
     }
-    c.CurSQL = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ")
-               + QuotText(value) + QStringLiteral(" , UpdDate = ") + c.NowSQL
-               + QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
+    c.CurSQL = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") +
+               QuotText(value) + QStringLiteral(" , UpdDate = ") + c.NowSQL +
+               QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
     int rows = 0;
     ErrInfo err;
     if (!c.MainConnection->execute(c.CurSQL, &rows, &err)) {
@@ -54,9 +54,9 @@ bool SetParamValue(const QString &paramID, const QString &value)
     if (rows > 0)
         return true;
 
-    c.CurSQL = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ")
-               + QStringLiteral(" VALUES ( ") + QuotText(paramID) + QStringLiteral(" , ")
-               + QuotText(value) + QStringLiteral(" , ") + c.NowSQL + QStringLiteral(")");
+    c.CurSQL = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") +
+               QStringLiteral(" VALUES ( ") + QuotText(paramID) + QStringLiteral(" , ") +
+               QuotText(value) + QStringLiteral(" , ") + c.NowSQL + QStringLiteral(")");
     if (!c.MainConnection->execute(c.CurSQL, &rows, &err)) {
         WriteErrLog(QStringLiteral("SetParamValue"), err);
         return false;
@@ -73,8 +73,8 @@ bool DelByRNo(const QString &tableName, qint64 rno)
         WriteErrLog(QStringLiteral("DelByRNo"), notConnected);
         return false;
     }
-    c.CurSQL = QStringLiteral("DELETE FROM ") + tableName + QStringLiteral(" WHERE RNo = ")
-               + QString::number(rno);
+    c.CurSQL = QStringLiteral("DELETE FROM ") + tableName + QStringLiteral(" WHERE RNo = ") +
+               QString::number(rno);
     int rows = 0;
     ErrInfo err;
     if (!c.MainConnection->execute(c.CurSQL, &rows, &err)) {

@@ -16,15 +16,15 @@ enum class Method { StoredProcedure, Table, PostgresFunction };
 
 // Draws under the row lock; false with err on any failure. inserted tells
 // whether the counter row was created by this draw.
-bool drawFromTable(db::Connection &conn, const QString &series, const QString &key,
-                   qint64 &number, bool &inserted, ErrInfo &err)
+bool drawFromTable(db::Connection &conn, const QString &series, const QString &key, qint64 &number,
+                   bool &inserted, ErrInfo &err)
 {
     AppContext &c = app();
     db::Transaction transaction(conn);
     if (!transaction.beginWrite(&err))
         return false;
-    c.CurSQL = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ")
-               + QuotText(series) + QStringLiteral("   And NoBy = ") + QuotText(key);
+    c.CurSQL = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ") +
+               QuotText(series) + QStringLiteral("   And NoBy = ") + QuotText(key);
     QSqlQuery q;
     if (!conn.select(c.CurSQL + conn.rowLockClause(), q, &err))
         return false;
@@ -33,14 +33,15 @@ bool drawFromTable(db::Connection &conn, const QString &series, const QString &k
     inserted = !q.next();
     if (!inserted) {
         number = q.value(QStringLiteral("NoNext")).toLongLong();
-        write = QStringLiteral("UPDATE xxNO SET NoNext = ") + QString::number(number + 1)
-                + QStringLiteral(", UpdDate = ") + now + QStringLiteral(" Where NoCode = ")
-                + QuotText(series) + QStringLiteral(" And NoBy = ") + QuotText(key);
+        write = QStringLiteral("UPDATE xxNO SET NoNext = ") + QString::number(number + 1) +
+                QStringLiteral(", UpdDate = ") + now + QStringLiteral(" Where NoCode = ") +
+                QuotText(series) + QStringLiteral(" And NoBy = ") + QuotText(key);
     } else {
         number = 1;
-        write = QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES (")
-                + QuotText(series) + QStringLiteral(", ") + QuotText(key) + QStringLiteral(", 2, ")
-                + now + QStringLiteral(", ") + now + u')';
+        write =
+            QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES (") +
+            QuotText(series) + QStringLiteral(", ") + QuotText(key) + QStringLiteral(", 2, ") +
+            now + QStringLiteral(", ") + now + u')';
     }
     q = QSqlQuery();
     return conn.execute(write, nullptr, &err) && transaction.commit(&err);
@@ -125,8 +126,8 @@ bool getXXNo(const QString &series, const QString &key, qint64 &number, QString 
             WriteErrLogQuiet(QStringLiteral("basADODB_getXXNo"), notConnected);
             return false;
         }
-        c.CurSQL = QStringLiteral("Select * From getnonext( ") + QuotText(series)
-                   + QStringLiteral(", ") + QuotText(key) + QStringLiteral(" )");
+        c.CurSQL = QStringLiteral("Select * From getnonext( ") + QuotText(series) +
+                   QStringLiteral(", ") + QuotText(key) + QStringLiteral(" )");
         QSqlQuery q;
         ErrInfo err;
         if (!c.MainConnection->select(c.CurSQL, q, &err)) {

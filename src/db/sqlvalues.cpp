@@ -89,14 +89,15 @@ std::optional<QDateTime> readDateValue(const QVariant &value)
         const QDate d = value.toDate();
         return d.isValid() ? std::optional(QDateTime(d, QTime(0, 0))) : std::nullopt;
     }
-    default: break;
+    default:
+        break;
     }
     if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
 
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,4}[/\\-.]\\d{1,2}[/\\-.]\\d{1,2})"
-        "(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,4}[/\\-.]\\d{1,2}[/\\-.]\\d{1,2})"
+                       "(?:[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(value.toString());
     if (!m.hasMatch())
         return std::nullopt;
@@ -119,8 +120,8 @@ QString QuotDate(const QVariant &value)
         return QStringLiteral("NULL");
     const QString dateQuote = app().DateQuote;
     if (dateQuote == QLatin1String("TO_DATE")) {
-        return QStringLiteral("TO_DATE('") + dt->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
-               + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
+        return QStringLiteral("TO_DATE('") + dt->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+               QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
     }
     if (dateQuote == QLatin1String("'")) {
         QString text = dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -150,12 +151,12 @@ QString DBDateSave(const QString &text)
     if (calendar == QLatin1String("CC/MM/DD")) {
         if (text.size() != 8)
             return {};
-        const QString candidate = QString::number(leadingNumber(t.left(2)) + 1911) + u'/'
-                                  + t.mid(3, 2) + u'/' + t.right(2);
+        const QString candidate = QString::number(leadingNumber(t.left(2)) + 1911) + u'/' +
+                                  t.mid(3, 2) + u'/' + t.right(2);
         return isValidDayText(candidate) ? candidate : QString();
     }
-    if (calendar == QLatin1String("YYYY/MM/DD") || calendar == QLatin1String("yyyy-MM-dd")
-        || calendar == QLatin1String("yyyy-MM-DD") || calendar == QLatin1String("YYYY-MM-DD")) {
+    if (calendar == QLatin1String("YYYY/MM/DD") || calendar == QLatin1String("yyyy-MM-dd") ||
+        calendar == QLatin1String("yyyy-MM-DD") || calendar == QLatin1String("YYYY-MM-DD")) {
         if (text.size() != 10)
             return {};
         return isValidDayText(t) ? t : QString();

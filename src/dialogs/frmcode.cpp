@@ -24,8 +24,8 @@ frmCode &frmCode::instance()
 }
 
 frmCode::frmCode()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmCode"));
     setModal(true);
@@ -52,8 +52,8 @@ frmCode::frmCode()
             pickCurrentRow();
     });
     connect(m_fgCode, &FlexGrid::keyDown, this, [this](QKeyEvent *event) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-            || event->key() == Qt::Key_Space) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Space) {
             event->accept();
             pickCurrentRow();
         }

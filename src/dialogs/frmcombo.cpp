@@ -19,8 +19,7 @@ frmCombo &frmCombo::instance()
     return *form;
 }
 
-frmCombo::frmCombo()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+frmCombo::frmCombo() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmCombo"));
     setModal(true);
@@ -52,8 +51,8 @@ frmCombo::frmCombo()
 
     connect(m_fgCode, &FlexGrid::cellClicked, this, [this] { pick(); });
     connect(m_fgCode, &FlexGrid::keyDown, this, [this](QKeyEvent *event) {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && m_fgCode->row() > 0) {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            m_fgCode->row() > 0) {
             event->accept();
             pick();
         }

@@ -1,7 +1,7 @@
 #include "frmfgdate.h"
 
-#include "dialogutil.h"
 #include "db/sqlvalues.h"
+#include "dialogutil.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
 #include "startup/errlog.h"
@@ -40,8 +40,8 @@ frmFgDate &frmFgDate::instance()
 }
 
 frmFgDate::frmFgDate()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmFgDate"));
     setModal(true);
@@ -52,8 +52,10 @@ frmFgDate::frmFgDate()
     blue.setColor(QPalette::Window, Qt::blue);
     setPalette(blue);
 
-    m_imgPrev = monthButton(this, QStringLiteral("imgPrev"), Qt::LeftArrow, QStringLiteral("上個月"));
-    m_imgNext = monthButton(this, QStringLiteral("imgNext"), Qt::RightArrow, QStringLiteral("下個月"));
+    m_imgPrev =
+        monthButton(this, QStringLiteral("imgPrev"), Qt::LeftArrow, QStringLiteral("上個月"));
+    m_imgNext =
+        monthButton(this, QStringLiteral("imgNext"), Qt::RightArrow, QStringLiteral("下個月"));
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setFont(dialogs::designFont(QStringLiteral("Tahoma"), 18, true));
@@ -129,8 +131,8 @@ void frmFgDate::DoCalendar(const QDate &pvDate)
     }
     const int lastRow = col == 0 ? row - 1 : row;
 
-    m_label1->setText(QString::number(pvDate.year()) + QStringLiteral("年 ")
-                      + QString::number(pvDate.month()) + QStringLiteral("月"));
+    m_label1->setText(QString::number(pvDate.year()) + QStringLiteral("年 ") +
+                      QString::number(pvDate.month()) + QStringLiteral("月"));
 
     const int width = m_fgCal->width();
     for (int c = 0; c < 7; ++c)
@@ -184,7 +186,8 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         return false;
     const QDate picked = QDate::fromString(m_tag, dayFormat);
     if (!picked.isValid()) {
-        WriteErrLog(QStringLiteral("frmFgDate_PickDate"), {13, QStringLiteral("日期不正確: ") + m_tag});
+        WriteErrLog(QStringLiteral("frmFgDate_PickDate"),
+                    {13, QStringLiteral("日期不正確: ") + m_tag});
         return false;
     }
     DATEPICKED = picked;

@@ -40,8 +40,8 @@ frmSelect &frmSelect::instance()
 }
 
 frmSelect::frmSelect()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmSelect"));
     setModal(true);
@@ -71,13 +71,11 @@ frmSelect::frmSelect()
 
     setWindowTitle(QStringLiteral("代碼輸入輔助視窗"));
 
-    connect(m_cmdOK, &QPushButton::clicked, this,
-            [this] { cmdOK_Click(); });
-    connect(m_fgCode, &FlexGrid::cellDoubleClicked, this,
-            [this] { cmdOK_Click(); });
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(m_fgCode, &FlexGrid::cellDoubleClicked, this, [this] { cmdOK_Click(); });
     connect(m_fgCode, &FlexGrid::keyDown, this, [this](QKeyEvent *event) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-            || event->key() == Qt::Key_Space) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Space) {
             event->accept();
             m_cancelled = false;
             hide();
@@ -114,8 +112,8 @@ void frmSelect::cmdOK_Click()
 
 void frmSelect::cmdSave_Click()
 {
-    const QString folder =
-        QDir::toNativeSeparators(QDir::cleanPath(platform::programFolder() + QStringLiteral("/../DAT")));
+    const QString folder = QDir::toNativeSeparators(
+        QDir::cleanPath(platform::programFolder() + QStringLiteral("/../DAT")));
     const QString file = platform::current().saveFileName(
         QString(), folder, QStringLiteral("csv檔案(*.csv)|*.csv|All Files (*.*)|*.*|"),
         QStringLiteral("查詢明細") + QStringLiteral(".CSV"));

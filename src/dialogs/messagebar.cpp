@@ -7,8 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-MessageBar::MessageBar(QWidget *parent)
-    : QFrame(parent)
+MessageBar::MessageBar(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
@@ -49,8 +48,8 @@ void MessageBar::paintEvent(QPaintEvent *event)
         flood.setWidth(area.width() * m_floodPercent / 100);
         painter.fillRect(flood, palette().color(QPalette::Highlight));
     }
-    painter.setPen(palette().color(m_floodPercent >= 100 ? QPalette::HighlightedText
-                                                         : QPalette::WindowText));
+    painter.setPen(
+        palette().color(m_floodPercent >= 100 ? QPalette::HighlightedText : QPalette::WindowText));
     painter.drawText(area.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 

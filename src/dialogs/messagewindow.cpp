@@ -60,8 +60,8 @@ frmSure &frmSure::instance()
 }
 
 frmSure::frmSure()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmSure"));
     setModal(true);
@@ -224,9 +224,9 @@ void frmSure::PickRST(QSqlQuery &pRST)
         WriteErrLog(QStringLiteral("frmSure_PickRST"), db::errorOf(pRST.lastError()));
 }
 
-bool SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QString &pvReturn,
-             QSqlQuery *pRST, const QString &pvButtonOKTitle, const QString &pvButtonCancelTitle,
-             bool pbShortSize, const QString &pvButtonOptionTitle)
+bool SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QString &pvReturn, QSqlQuery *pRST,
+             const QString &pvButtonOKTitle, const QString &pvButtonCancelTitle, bool pbShortSize,
+             const QString &pvButtonOptionTitle)
 {
     // Without a GUI (a command-line tool) there is no window to show; the
     // message is kept in the error record instead.

@@ -89,8 +89,10 @@ void registerSqliteFunctions(const QSqlDatabase &db)
         return;
     static int leftTag = 1;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(sqlite, "qv_left", 2, flags, &leftTag, sqliteLeftRight, nullptr, nullptr);
-    sqlite3_create_function(sqlite, "qv_right", 2, flags, nullptr, sqliteLeftRight, nullptr, nullptr);
+    sqlite3_create_function(sqlite, "qv_left", 2, flags, &leftTag, sqliteLeftRight, nullptr,
+                            nullptr);
+    sqlite3_create_function(sqlite, "qv_right", 2, flags, nullptr, sqliteLeftRight, nullptr,
+                            nullptr);
 }
 
 } // namespace
@@ -139,7 +141,8 @@ QString maskPassword(const QString &connectionString)
 
 QString providerOf(const QString &connectionString)
 {
-    const QString provider = parseConnectionString(connectionString).value(QStringLiteral("provider"));
+    const QString provider =
+        parseConnectionString(connectionString).value(QStringLiteral("provider"));
     return provider.isEmpty() ? QStringLiteral("MSDASQL") : provider;
 }
 

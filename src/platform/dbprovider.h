@@ -56,9 +56,8 @@ public:
 
     // Opens a new connection; timeouts in seconds, 0 for none. On failure
     // returns null and fills err.
-    static std::unique_ptr<Connection> open(const QString &connectionString,
-                                            int connectTimeout, int commandTimeout,
-                                            ErrInfo *err);
+    static std::unique_ptr<Connection> open(const QString &connectionString, int connectTimeout,
+                                            int commandTimeout, ErrInfo *err);
 
     QString connectionString() const { return m_connectionString; }
     QString provider() const { return m_provider; }

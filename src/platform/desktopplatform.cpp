@@ -17,10 +17,7 @@ using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
-DesktopPlatform::DesktopPlatform()
-    : m_settings(FileSettingsStore::defaultRootFolder())
-{
-}
+DesktopPlatform::DesktopPlatform() : m_settings(FileSettingsStore::defaultRootFolder()) {}
 
 QString DesktopPlatform::executablePath() const
 {
@@ -101,32 +98,59 @@ MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButt
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
     }
     QMessageBox::StandardButtons set;
     switch (buttons) {
-    case MsgButtons::OK: set = QMessageBox::Ok; break;
-    case MsgButtons::OKCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MsgButtons::OK:
+        set = QMessageBox::Ok;
+        break;
+    case MsgButtons::OKCancel:
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
     case MsgButtons::AbortRetryIgnore:
         set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
         break;
-    case MsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-    case MsgButtons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
+    case MsgButtons::YesNoCancel:
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case MsgButtons::YesNo:
+        set = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case MsgButtons::RetryCancel:
+        set = QMessageBox::Retry | QMessageBox::Cancel;
+        break;
     }
     box.setStandardButtons(set);
     switch (box.exec()) {
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    case QMessageBox::Abort: return MsgAnswer::Abort;
-    case QMessageBox::Retry: return MsgAnswer::Retry;
-    case QMessageBox::Ignore: return MsgAnswer::Ignore;
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    default: return MsgAnswer::OK;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    case QMessageBox::Abort:
+        return MsgAnswer::Abort;
+    case QMessageBox::Retry:
+        return MsgAnswer::Retry;
+    case QMessageBox::Ignore:
+        return MsgAnswer::Ignore;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    default:
+        return MsgAnswer::OK;
     }
 }
 
@@ -144,8 +168,8 @@ QString DesktopPlatform::saveFileName(const QString &title, const QString &folde
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         names << parts[i];
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(nullptr, title, start,
-                                        names.isEmpty() ? filter : names.join(QStringLiteral(";;")));
+    return QFileDialog::getSaveFileName(
+        nullptr, title, start, names.isEmpty() ? filter : names.join(QStringLiteral(";;")));
 }
 
 QString DesktopPlatform::portDevice(const QString &portName) const
@@ -157,8 +181,8 @@ QString DesktopPlatform::portDevice(const QString &portName) const
         return {};
     const int index = m.captured(2).toInt() - 1;
     return (m.captured(1) == QLatin1String("COM") ? QStringLiteral("/dev/ttyS")
-                                                   : QStringLiteral("/dev/lp"))
-           + QString::number(index);
+                                                  : QStringLiteral("/dev/lp")) +
+           QString::number(index);
 }
 
 void DesktopPlatform::endProcess(int exitCode)

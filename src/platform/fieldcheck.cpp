@@ -97,8 +97,8 @@ private:
     bool refuses(QWidget *from, QWidget *target)
     {
         QWidget *field = checkedFieldOf(from);
-        if (!field || !target || isInside(target, field) || target->window() != field->window()
-            || !causesValidation(target))
+        if (!field || !target || isInside(target, field) || target->window() != field->window() ||
+            !causesValidation(target))
             return false;
         const FieldCheck check = m_checks.value(field);
         m_checking = true;
@@ -112,8 +112,8 @@ private:
         if (m_restoring)
             return w == m_refusedTarget && !m_targetFocused;
         // Access keys were checked before their control acted.
-        if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason
-            && reason != Qt::BacktabFocusReason)
+        if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
+            reason != Qt::BacktabFocusReason)
             return false;
         QWidget *target = QApplication::focusWidget();
         if (target == w)

@@ -30,8 +30,8 @@ QString IniGetString(const QString &file, const QString &section, const QString 
         if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
         QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-            && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+            value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         const qsizetype nul = value.indexOf(QChar(0));
         if (nul >= 0)

@@ -43,8 +43,8 @@ public:
     virtual int execDialog(QDialog &dialog) = 0;
 
     // The save-file dialog: the chosen path, or the empty text when cancelled.
-    virtual QString saveFileName(const QString &title, const QString &folder,
-                                 const QString &filter, const QString &proposedName) = 0;
+    virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                                 const QString &proposedName) = 0;
 
     // The per-user settings store that the suite's menu program writes.
     virtual SettingsStore &settings() = 0;

@@ -24,18 +24,30 @@ int openLine(const QString &path)
 speed_t speedOf(int baudRate)
 {
     switch (baudRate) {
-    case 110: return B110;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 110:
+        return B110;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
 }
 
@@ -81,8 +93,8 @@ bool setSerialMode(const QString &device, int baudRate, QString *error)
     }
     // tcsetattr succeeds when any one change took, so read the line back.
     termios check{};
-    ok = ok && ::tcgetattr(fd, &check) == 0 && ::cfgetospeed(&check) == speed
-         && (check.c_cflag & (PARENB | CSTOPB | CSIZE)) == CS8;
+    ok = ok && ::tcgetattr(fd, &check) == 0 && ::cfgetospeed(&check) == speed &&
+         (check.c_cflag & (PARENB | CSTOPB | CSIZE)) == CS8;
     const QString reason = ok ? QString() : systemError(device);
     ::close(fd);
     return ok ? true : fail(reason);

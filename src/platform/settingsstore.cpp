@@ -21,8 +21,8 @@ QString escaped(const QString &text, bool name)
     out.reserve(text.size());
     for (QChar c : text) {
         const ushort u = c.unicode();
-        const bool special = u < 0x20 || u == 0x7f || c == u'\\'
-                             || (name && (c == u'=' || c == u'[' || c == u']'));
+        const bool special =
+            u < 0x20 || u == 0x7f || c == u'\\' || (name && (c == u'=' || c == u'[' || c == u']'));
         if (special)
             out += QStringLiteral("\\x%1").arg(u, 4, 16, QLatin1Char('0'));
         else
@@ -97,20 +97,18 @@ bool writeEntries(const QString &path, const QList<Entry> &entries)
 
 } // namespace
 
-FileSettingsStore::FileSettingsStore(const QString &rootFolder)
-    : m_root(rootFolder)
-{
-}
+FileSettingsStore::FileSettingsStore(const QString &rootFolder) : m_root(rootFolder) {}
 
 QString FileSettingsStore::defaultRootFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/ZAROVUZ/ProgramSettings");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/ZAROVUZ/ProgramSettings");
 }
 
 QString FileSettingsStore::fileOf(const QString &app) const
 {
-    return m_root + u'/' + escaped(app.toLower(), true).replace(u'/', u'_') + QStringLiteral(".ini");
+    return m_root + u'/' + escaped(app.toLower(), true).replace(u'/', u'_') +
+           QStringLiteral(".ini");
 }
 
 QString FileSettingsStore::getSetting(const QString &app, const QString &section,
@@ -118,15 +116,15 @@ QString FileSettingsStore::getSetting(const QString &app, const QString &section
 {
     const QList<Entry> entries = readEntries(fileOf(app));
     for (const Entry &e : entries) {
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0
-            && e.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            e.key.compare(key, Qt::CaseInsensitive) == 0)
             return e.value;
     }
     return defaultValue;
 }
 
-bool FileSettingsStore::saveSetting(const QString &app, const QString &section,
-                                    const QString &key, const QString &value)
+bool FileSettingsStore::saveSetting(const QString &app, const QString &section, const QString &key,
+                                    const QString &value)
 {
     if (!QDir().mkpath(m_root))
         return false;
@@ -134,8 +132,8 @@ bool FileSettingsStore::saveSetting(const QString &app, const QString &section,
     QList<Entry> entries = readEntries(path);
     bool found = false;
     for (Entry &e : entries) {
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0
-            && e.key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = value;
             found = true;
             break;

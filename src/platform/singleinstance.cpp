@@ -10,9 +10,10 @@ namespace platform {
 QString instanceLockPath(const QString &executablePath)
 {
     const QByteArray key = QFileInfo(executablePath).absoluteFilePath().toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16);
-    return QDir::temp().filePath(QStringLiteral("qv310-instance-") + QString::fromLatin1(hash)
-                                 + QStringLiteral(".lock"));
+    const QByteArray hash =
+        QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16);
+    return QDir::temp().filePath(QStringLiteral("qv310-instance-") + QString::fromLatin1(hash) +
+                                 QStringLiteral(".lock"));
 }
 
 bool acquireSingleInstance(const QString &executablePath)

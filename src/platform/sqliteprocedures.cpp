@@ -42,7 +42,8 @@ bool getNoNext(QSqlDatabase &db, const QVariantList &inputs, QVariantMap &output
     if (ownTransaction && !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(q);
 
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     q.prepare(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = ? AND NoBy = ?"));
     q.addBindValue(series);
     q.addBindValue(key);
@@ -53,7 +54,8 @@ bool getNoNext(QSqlDatabase &db, const QVariantList &inputs, QVariantMap &output
     if (q.next()) {
         number = q.value(0).toLongLong();
         q.finish();
-        write.prepare(QStringLiteral("UPDATE xxNO SET NoNext = ?, UpdDate = ? WHERE NoCode = ? AND NoBy = ?"));
+        write.prepare(QStringLiteral(
+            "UPDATE xxNO SET NoNext = ?, UpdDate = ? WHERE NoCode = ? AND NoBy = ?"));
         write.addBindValue(number + 1);
         write.addBindValue(now);
         write.addBindValue(series);

@@ -29,8 +29,8 @@ struct StoreParams
         ReturnPassword;
     // Parameters with rules of their own.
     QString CalAmtMode, TakeOutPriceType, StoreID, SlipRemark, ImgFilePath, BakPath, OPDATE,
-        OpDateYMD, HelpDeskCode, InvE, InvPrintType, InvEFolder, DAVERITITLE, CDtype, CDport,
-        POSID, DeductCaption;
+        OpDateYMD, HelpDeskCode, InvE, InvPrintType, InvEFolder, DAVERITITLE, CDtype, CDport, POSID,
+        DeductCaption;
 };
 
 // The one process-wide record of settings and state.

@@ -24,20 +24,19 @@ void appendRecord(const QString &label, const ErrInfo &error)
 
 QString errorRecordTimeLine(const QDateTime &when)
 {
-    return QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss"))
-           + u' ' + crlf;
+    return QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss")) +
+           u' ' + crlf;
 }
 
 QString errorRecordBody(const QString &label, const ErrInfo &error)
 {
     // The number is written as a signed number would be: a blank for its sign
     // when not negative.
-    const QString number = error.number < 0 ? QString::number(error.number)
-                                            : u' ' + QString::number(error.number);
-    return QStringLiteral("處理程序: (") + label + u')' + crlf
-           + QStringLiteral("執行錯誤, 代碼: ") + number + crlf
-           + QStringLiteral("訊息: ") + crlf
-           + QStringLiteral("     ") + error.description + crlf + crlf;
+    const QString number =
+        error.number < 0 ? QString::number(error.number) : u' ' + QString::number(error.number);
+    return QStringLiteral("處理程序: (") + label + u')' + crlf +
+           QStringLiteral("執行錯誤, 代碼: ") + number + crlf + QStringLiteral("訊息: ") + crlf +
+           QStringLiteral("     ") + error.description + crlf + crlf;
 }
 
 void WriteErrLog(const QString &label, const ErrInfo &error)
@@ -49,8 +48,8 @@ int WriteErrLogResult(const QString &label, const ErrInfo &error)
 {
     current().beep();
     appendRecord(label, error);
-    const auto answer = platform::messageBox(errorRecordBody(label, error),
-                                             platform::MsgIcon::Exclamation);
+    const auto answer =
+        platform::messageBox(errorRecordBody(label, error), platform::MsgIcon::Exclamation);
     current().setMousePointer(platform::MousePointer::Default);
     return static_cast<int>(answer);
 }
@@ -63,25 +62,26 @@ void WriteErrLogQuiet(const QString &label, const ErrInfo &error)
 void WriteLog(const QString &text, const QString &file)
 {
     const QString path = file.isEmpty() ? app().LogFile : file;
-    const QString line = current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                         + QStringLiteral(" => ") + text + crlf;
+    const QString line = current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                         QStringLiteral(" => ") + text + crlf;
     if (!platform::appendTextFile(path, line))
-        WriteErrLogQuiet(QStringLiteral("WriteLog"), {75, QStringLiteral("無法寫入記錄檔: ") + path});
+        WriteErrLogQuiet(QStringLiteral("WriteLog"),
+                         {75, QStringLiteral("無法寫入記錄檔: ") + path});
 }
 
 QString buildAPLogSQL(const QString &progID, const QString &actionID, const QString &logMsg,
                       const QString *remark)
 {
     const AppContext &c = app();
-    QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ")
-                  + QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ")
-                  + QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
+    QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
+                  QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
+                  QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
     if (remark)
         sql += QStringLiteral(" Remark, ");
-    sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotText(c.UserID)
-           + QStringLiteral(", ") + QuotText(c.LoginWS) + QStringLiteral(", ") + QuotText(progID)
-           + QStringLiteral(", ") + QuotText(actionID) + QStringLiteral(", ") + QuotText(logMsg)
-           + QStringLiteral(", ");
+    sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotText(c.UserID) +
+           QStringLiteral(", ") + QuotText(c.LoginWS) + QStringLiteral(", ") + QuotText(progID) +
+           QStringLiteral(", ") + QuotText(actionID) + QStringLiteral(", ") + QuotText(logMsg) +
+           QStringLiteral(", ");
     if (remark)
         sql += QuotText(*remark) + QStringLiteral(", ");
     sql += c.NowSQL + QStringLiteral(") ");

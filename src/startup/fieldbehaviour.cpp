@@ -38,16 +38,16 @@ double dpiY()
 bool isInnerEditor(const QWidget *w)
 {
     const QWidget *parent = w->parentWidget();
-    return parent && (qobject_cast<const QComboBox *>(parent)
-                      || qobject_cast<const QAbstractSpinBox *>(parent));
+    return parent && (qobject_cast<const QComboBox *>(parent) ||
+                      qobject_cast<const QAbstractSpinBox *>(parent));
 }
 
 bool isTextBox(const QWidget *w)
 {
     if (qobject_cast<const QLineEdit *>(w))
         return !isInnerEditor(w);
-    return qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-           || qobject_cast<const QAbstractSpinBox *>(w);
+    return qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w);
 }
 
 // Controls without a locked state are passed over.

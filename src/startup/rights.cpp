@@ -76,8 +76,8 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
     ConnectionPtr menu;
     if (!ConnectADO(c.DAVERICNTSTR, menu)) {
         // The string may carry the menu database's password.
-        pvMsg = ZEDOZ(QStringLiteral("Connect_DAVERI_Fail")) + QStringLiteral("\r\n")
-                + db::maskPassword(c.DAVERICNTSTR);
+        pvMsg = ZEDOZ(QStringLiteral("Connect_DAVERI_Fail")) + QStringLiteral("\r\n") +
+                db::maskPassword(c.DAVERICNTSTR);
         c.LastMsg = pvMsg;
         platform::messageBox(pvMsg, platform::MsgIcon::Critical);
         return false;
@@ -85,8 +85,8 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
 
     QSqlQuery q;
     ErrInfo err;
-    c.CurSQL = QStringLiteral("Select * from ID_User ") + QStringLiteral(" Where UserID = ")
-               + QuotText(c.UserID);
+    c.CurSQL = QStringLiteral("Select * from ID_User ") + QStringLiteral(" Where UserID = ") +
+               QuotText(c.UserID);
     if (!menu->select(c.CurSQL, q, &err)) {
         WriteErrLog(label, err);
         return false;
@@ -96,9 +96,9 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
         return false;
     }
 
-    c.CurSQL = QStringLiteral("Select * from ID_Right ") + QStringLiteral(" Where GrpID = ")
-               + QuotText(c.GrpID) + QStringLiteral(" And APID = ") + QuotText(c.APID)
-               + QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper());
+    c.CurSQL = QStringLiteral("Select * from ID_Right ") + QStringLiteral(" Where GrpID = ") +
+               QuotText(c.GrpID) + QStringLiteral(" And APID = ") + QuotText(c.APID) +
+               QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper());
     if (!menu->select(c.CurSQL, q, &err)) {
         WriteErrLog(label, err);
         return false;
@@ -109,12 +109,10 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
     }
 
     // A null flag reads as the empty text.
-    const RightFlags flags{q.value(QStringLiteral("RFlag")).toString(),
-                           q.value(QStringLiteral("AFlag")).toString(),
-                           q.value(QStringLiteral("QFlag")).toString(),
-                           q.value(QStringLiteral("UFlag")).toString(),
-                           q.value(QStringLiteral("DFlag")).toString(),
-                           q.value(QStringLiteral("PFlag")).toString()};
+    const RightFlags flags{
+        q.value(QStringLiteral("RFlag")).toString(), q.value(QStringLiteral("AFlag")).toString(),
+        q.value(QStringLiteral("QFlag")).toString(), q.value(QStringLiteral("UFlag")).toString(),
+        q.value(QStringLiteral("DFlag")).toString(), q.value(QStringLiteral("PFlag")).toString()};
     if (flags.RFlag == QLatin1String("N")) {
         pvMsg = LocalMsg(QStringLiteral("ErrorNoRunRight"));
         return false;

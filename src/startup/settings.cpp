@@ -20,9 +20,10 @@ void InitGlobal(const QString &settingsName, const QString &folder)
     const QString name = settingsName.isEmpty() ? QStringLiteral("ZAROVUZ.INI") : settingsName;
     if (folder.isEmpty()) {
         // The ".." stays in the text as the rest of the suite writes it.
-        c.IniFile = programFolder + sep + QStringLiteral("..") + sep + QStringLiteral("DAT") + sep + name;
-        const QString logFolder = programFolder + sep + QStringLiteral("..") + sep
-                                  + QStringLiteral("LOG") + sep;
+        c.IniFile =
+            programFolder + sep + QStringLiteral("..") + sep + QStringLiteral("DAT") + sep + name;
+        const QString logFolder =
+            programFolder + sep + QStringLiteral("..") + sep + QStringLiteral("LOG") + sep;
         c.LogFile = logFolder + code + QStringLiteral(".LOG");
         c.ErrFile = logFolder + code + QStringLiteral(".ERR");
     } else {

@@ -114,9 +114,9 @@ bool readHelpDeskCode(StoreParams &p, ErrInfo &err)
 {
     p.HelpDeskCode = QStringLiteral("N41");
     QSqlQuery q;
-    if (!selectMain(QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM")
-                    + QStringLiteral(" WHERE ParamID = '.HelpDesk0800'"),
-                q, err))
+    if (!selectMain(QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM") +
+                        QStringLiteral(" WHERE ParamID = '.HelpDesk0800'"),
+                    q, err))
         return false;
     if (q.next())
         p.HelpDeskCode = q.value(QStringLiteral("Remark")).toString().left(4);
@@ -176,8 +176,8 @@ void readLogoFile()
     if (!getParamValue(QStringLiteral("LogoFile"), value))
         return;
     const QString sep = QDir::separator();
-    app().LogoFile = platform::programFolder() + sep + QStringLiteral("..") + sep
-                     + QStringLiteral("DAT") + sep + value;
+    app().LogoFile = platform::programFolder() + sep + QStringLiteral("..") + sep +
+                     QStringLiteral("DAT") + sep + value;
 }
 
 bool checkPayType(ErrInfo &err)
@@ -185,16 +185,16 @@ bool checkPayType(ErrInfo &err)
     QSqlQuery q;
     const QString where = isPostgres() ? QStringLiteral(" WHERE upper(CodeType) = 'PAYTYPE' ")
                                        : QStringLiteral(" WHERE CodeType = 'PayType' ");
-    if (!selectMain(QStringLiteral(" Select * From xxCode ") + where
-                    + QStringLiteral(" And Dscp = '悠遊卡' "),
-                q, err))
+    if (!selectMain(QStringLiteral(" Select * From xxCode ") + where +
+                        QStringLiteral(" And Dscp = '悠遊卡' "),
+                    q, err))
         return false;
     const QString code = q.next() ? q.value(QStringLiteral("Code")).toString() : QString();
     static const QStringList accepted{QString(), QStringLiteral("1"), QStringLiteral("2"),
                                       QStringLiteral("3"), QStringLiteral("4")};
     if (!accepted.contains(code)) {
-        notice(QStringLiteral("悠遊卡付款別設定錯誤!") + crlf
-               + QStringLiteral("需設為1/2/3/4(主要付款別)"));
+        notice(QStringLiteral("悠遊卡付款別設定錯誤!") + crlf +
+               QStringLiteral("需設為1/2/3/4(主要付款別)"));
     }
     return true;
 }
@@ -317,9 +317,10 @@ void upgradeSchema()
     db::Connection *conn = app().MainConnection.get();
     if (!conn)
         return;
-    conn->execute(isPostgres()
-                      ? QStringLiteral("Alter Table MATLIST Alter Column MatType TYPE Varchar(20) ")
-                      : QStringLiteral("Alter Table MATLIST Alter Column MatType NVarchar(20) NULL "));
+    conn->execute(
+        isPostgres()
+            ? QStringLiteral("Alter Table MATLIST Alter Column MatType TYPE Varchar(20) ")
+            : QStringLiteral("Alter Table MATLIST Alter Column MatType NVarchar(20) NULL "));
 
     const QString none = QStringLiteral(" Where 1 <> 1 ");
     if (!conn->execute(QStringLiteral("Select * from vippointi ") + none))
@@ -366,9 +367,9 @@ bool ResetComPort(const QString &portName, const QVariant &baudRate)
     bool numeric = false;
     const double rate = baudRate.toString().trimmed().toDouble(&numeric);
     // A rate with a fraction is numeric but no line speed, so it fails below.
-    const int speed = !numeric ? 9600
+    const int speed = !numeric                                                     ? 9600
                       : (rate >= 1 && rate <= 4000000 && rate == std::floor(rate)) ? int(rate)
-                                                                                 : 0;
+                                                                                   : 0;
     const QString device = devicePath ? portName : current().portDevice(portName);
     if (device.isEmpty() || !platform::setSerialMode(device, speed)) {
         WriteLog(QStringLiteral("(ResetComPort)重設通訊埠失敗:") + portName);

@@ -25,8 +25,7 @@ QString versionText()
 
 } // namespace
 
-fmQV310::fmQV310(QWidget *parent)
-    : QWidget(parent)
+fmQV310::fmQV310(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fmQV310"));
     setWindowTitle(QStringLiteral("fmQV310"));
@@ -61,7 +60,8 @@ void fmQV310::buildHeader()
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("headerBand"));
     band->setFrameShape(QFrame::StyledPanel);
-    band->setStyleSheet(QStringLiteral("#headerBand { background: #1f4e79; } QLabel { color: white; }"));
+    band->setStyleSheet(
+        QStringLiteral("#headerBand { background: #1f4e79; } QLabel { color: white; }"));
     auto *row = new QHBoxLayout(band);
     const QString texts[3] = {QStringLiteral("fmQV310"), QStringLiteral("票券發行作業"),
                               QStringLiteral("2000/00/00")};
@@ -107,9 +107,9 @@ void fmQV310::Form_Load()
     const AppContext &c = app();
     const QString exe = platform::current().executablePath();
     if (ExistFile(exe)) {
-        m_lblHead[0]->setToolTip(QStringLiteral("檔案日期:")
-                                 + QFileInfo(exe).lastModified().toString(
-                                     QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        m_lblHead[0]->setToolTip(
+            QStringLiteral("檔案日期:") +
+            QFileInfo(exe).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
     }
     m_lblHead[1]->setToolTip(u'V' + versionText());
     m_lblHead[2]->setText(DBDateDisp(platform::current().now().date()));

@@ -28,8 +28,10 @@ struct Start
     void handOver(const QString &connectionString, const QString &password)
     {
         auto &s = platform.store();
-        s.saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("MZ"));
-        s.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("ADOCntStr"), QStringLiteral("MZ"), connectionString);
+        s.saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
+                      QStringLiteral("MZ"));
+        s.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("ADOCntStr"), QStringLiteral("MZ"),
+                      connectionString);
         s.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"), QStringLiteral("MZ"),
                       Encrypt(password, defaultPasswordKey()));
     }
@@ -69,14 +71,30 @@ void TestConnection::kindWord_data()
     QTest::addColumn<QString>("provider");
     QTest::addColumn<QString>("connectionString");
     QTest::addColumn<QString>("word");
-    QTest::newRow("odbc postgres") << "MSDASQL" << "Driver={PostgreSQL Unicode};Server=h" << "POSTGRE";
-    QTest::newRow("postgres any case") << "MSDASQL" << "DRIVER={postgresql unicode};SERVER=h" << "POSTGRE";
-    QTest::newRow("odbc sqlite") << "MSDASQL" << "Driver={SQLite3};Database=a.db" << "SQLITE3";
-    QTest::newRow("name at first position") << "MSDASQL" << "PostgreSQL" << "MSDASQL";
-    QTest::newRow("sql server") << "SQLOLEDB.1" << "Provider=SQLOLEDB.1;Data Source=s" << "SQLOLED";
-    QTest::newRow("oracle") << "MSDAORA.1" << "Provider=MSDAORA.1;Data Source=o" << "MSDAORA";
-    QTest::newRow("jet") << "Microsoft.Jet.OLEDB.4.0" << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb" << "MICROSO";
-    QTest::newRow("plain dsn") << "MSDASQL" << "DSN=shop" << "MSDASQL";
+    QTest::newRow("odbc postgres") << "MSDASQL"
+                                   << "Driver={PostgreSQL Unicode};Server=h"
+                                   << "POSTGRE";
+    QTest::newRow("postgres any case") << "MSDASQL"
+                                       << "DRIVER={postgresql unicode};SERVER=h"
+                                       << "POSTGRE";
+    QTest::newRow("odbc sqlite") << "MSDASQL"
+                                 << "Driver={SQLite3};Database=a.db"
+                                 << "SQLITE3";
+    QTest::newRow("name at first position") << "MSDASQL"
+                                            << "PostgreSQL"
+                                            << "MSDASQL";
+    QTest::newRow("sql server") << "SQLOLEDB.1"
+                                << "Provider=SQLOLEDB.1;Data Source=s"
+                                << "SQLOLED";
+    QTest::newRow("oracle") << "MSDAORA.1"
+                            << "Provider=MSDAORA.1;Data Source=o"
+                            << "MSDAORA";
+    QTest::newRow("jet") << "Microsoft.Jet.OLEDB.4.0"
+                         << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"
+                         << "MICROSO";
+    QTest::newRow("plain dsn") << "MSDASQL"
+                               << "DSN=shop"
+                               << "MSDASQL";
 }
 
 void TestConnection::kindWord()
@@ -95,13 +113,41 @@ void TestConnection::databaseKind_data()
     QTest::addColumn<QString>("nowSQL");
     QTest::addColumn<QString>("dateQuote");
     QTest::addColumn<QString>("newRNoSQL");
-    QTest::newRow("sqlite") << "SQLITE3" << "SQLITE" << "strftime('%Y-%m-%d %H:%M:%S' , 'now', 'localtime')" << "'" << " SELECT last_insert_rowid() AS NewRNo ";
-    QTest::newRow("sql server") << "SQLOLED" << "MS_SQL" << "getDate()" << "'" << " SELECT @@IDENTITY AS 'NewRNo' ";
-    QTest::newRow("oracle") << "MSDAORA" << "ORACLE" << "SYSDATE" << "TO_DATE" << " SELECT @@IDENTITY AS 'NewRNo' ";
-    QTest::newRow("odbc") << "MSDASQL" << "PG_SQL" << "now()" << "'" << " SELECT lastval() AS NewRNo ";
-    QTest::newRow("access") << "MICROSO" << "ACCESS" << "now()" << "#" << " SELECT @@IDENTITY AS 'NewRNo' ";
-    QTest::newRow("postgres") << "POSTGRE" << "PG_SQL" << "now()" << "'" << " SELECT lastval() AS NewRNo ";
-    QTest::newRow("other") << "IBMDADB" << "SQL_DB" << "getDate()" << "'" << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("sqlite") << "SQLITE3"
+                            << "SQLITE"
+                            << "strftime('%Y-%m-%d %H:%M:%S' , 'now', 'localtime')"
+                            << "'"
+                            << " SELECT last_insert_rowid() AS NewRNo ";
+    QTest::newRow("sql server") << "SQLOLED"
+                                << "MS_SQL"
+                                << "getDate()"
+                                << "'"
+                                << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("oracle") << "MSDAORA"
+                            << "ORACLE"
+                            << "SYSDATE"
+                            << "TO_DATE"
+                            << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("odbc") << "MSDASQL"
+                          << "PG_SQL"
+                          << "now()"
+                          << "'"
+                          << " SELECT lastval() AS NewRNo ";
+    QTest::newRow("access") << "MICROSO"
+                            << "ACCESS"
+                            << "now()"
+                            << "#"
+                            << " SELECT @@IDENTITY AS 'NewRNo' ";
+    QTest::newRow("postgres") << "POSTGRE"
+                              << "PG_SQL"
+                              << "now()"
+                              << "'"
+                              << " SELECT lastval() AS NewRNo ";
+    QTest::newRow("other") << "IBMDADB"
+                           << "SQL_DB"
+                           << "getDate()"
+                           << "'"
+                           << " SELECT @@IDENTITY AS 'NewRNo' ";
 }
 
 void TestConnection::databaseKind()
@@ -123,10 +169,15 @@ void TestConnection::passwordCompletion_data()
 {
     QTest::addColumn<QString>("gcnt");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("has password") << "Provider=SQLOLEDB.1;password=x;Data Source=s" << "Provider=SQLOLEDB.1;password=x;Data Source=s";
-    QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb" << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;";
-    QTest::newRow("sql server") << "Provider=SQLOLEDB.1;Data Source=s" << "Provider=SQLOLEDB.1;Data Source=s;Password=pw;";
-    QTest::newRow("odbc postgres") << "Driver={PostgreSQL Unicode};Server=h;" << "Driver={PostgreSQL Unicode};Server=h;;Password=pw;";
+    QTest::newRow("has password") << "Provider=SQLOLEDB.1;password=x;Data Source=s"
+                                  << "Provider=SQLOLEDB.1;password=x;Data Source=s";
+    QTest::newRow("jet")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;";
+    QTest::newRow("sql server") << "Provider=SQLOLEDB.1;Data Source=s"
+                                << "Provider=SQLOLEDB.1;Data Source=s;Password=pw;";
+    QTest::newRow("odbc postgres") << "Driver={PostgreSQL Unicode};Server=h;"
+                                   << "Driver={PostgreSQL Unicode};Server=h;;Password=pw;";
 }
 
 void TestConnection::passwordCompletion()
@@ -134,19 +185,26 @@ void TestConnection::passwordCompletion()
     QFETCH(QString, gcnt);
     QFETCH(QString, expected);
     QCOMPARE(completeConnectionString(gcnt, QStringLiteral("pw")), expected);
-    QVERIFY(completeConnectionString(QStringLiteral("DSN=a"), QString()).endsWith(QLatin1String(";Password=;")));
+    QVERIFY(completeConnectionString(QStringLiteral("DSN=a"), QString())
+                .endsWith(QLatin1String(";Password=;")));
 }
 
 void TestConnection::maskPassword_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("password") << "DSN=a;Password=top;" << "DSN=a;Password=****;";
-    QTest::newRow("pwd any case") << "Server=h;PWD=top;Uid=u" << "Server=h;PWD=****;Uid=u";
-    QTest::newRow("braced") << "Server=h;Pwd={a;b};Uid=u" << "Server=h;Pwd=****;Uid=u";
-    QTest::newRow("jet") << "Data Source=a.mdb;Jet OLEDB:Database Password=top;" << "Data Source=a.mdb;Jet OLEDB:Database Password=****;";
-    QTest::newRow("empty password") << "DSN=a;;Password=;" << "DSN=a;;Password=****;";
-    QTest::newRow("none") << "Driver={SQLite3};Database=/a.db;" << "Driver={SQLite3};Database=/a.db;";
+    QTest::newRow("password") << "DSN=a;Password=top;"
+                              << "DSN=a;Password=****;";
+    QTest::newRow("pwd any case") << "Server=h;PWD=top;Uid=u"
+                                  << "Server=h;PWD=****;Uid=u";
+    QTest::newRow("braced") << "Server=h;Pwd={a;b};Uid=u"
+                            << "Server=h;Pwd=****;Uid=u";
+    QTest::newRow("jet") << "Data Source=a.mdb;Jet OLEDB:Database Password=top;"
+                         << "Data Source=a.mdb;Jet OLEDB:Database Password=****;";
+    QTest::newRow("empty password") << "DSN=a;;Password=;"
+                                    << "DSN=a;;Password=****;";
+    QTest::newRow("none") << "Driver={SQLite3};Database=/a.db;"
+                          << "Driver={SQLite3};Database=/a.db;";
 }
 
 void TestConnection::maskPassword()
@@ -160,11 +218,15 @@ void TestConnection::encryptRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
-    QTest::newRow("ascii") << "secret-5827" << "QV7z3K";
-    QTest::newRow("key longer than text") << "ab" << "QV7z3K";
-    QTest::newRow("same character as key") << "QV7z3K" << "QV7z3K";
+    QTest::newRow("ascii") << "secret-5827"
+                           << "QV7z3K";
+    QTest::newRow("key longer than text") << "ab"
+                                          << "QV7z3K";
+    QTest::newRow("same character as key") << "QV7z3K"
+                                           << "QV7z3K";
     QTest::newRow("chinese") << QStringLiteral("密碼") << "k";
-    QTest::newRow("empty text") << "" << "QV7z3K";
+    QTest::newRow("empty text") << ""
+                                << "QV7z3K";
 }
 
 void TestConnection::encryptRoundTrip()
@@ -195,7 +257,8 @@ void TestConnection::noConnectionString()
     QVERIFY(start.platform.ended);
     QCOMPARE(start.platform.boxes.size(), 1);
     const auto &box = start.platform.boxes[0];
-    QCOMPARE(box.text, QStringLiteral("未設定連線字串!") + crlf + QStringLiteral("請系統管理人員檢查主選單系統設定"));
+    QCOMPARE(box.text, QStringLiteral("未設定連線字串!") + crlf +
+                           QStringLiteral("請系統管理人員檢查主選單系統設定"));
     QCOMPARE(box.icon, platform::MsgIcon::Critical);
     QCOMPARE(app().LastMsg, box.text);
 }
@@ -225,7 +288,8 @@ void TestConnection::failedConnectionMasksPassword_data()
     QTest::addColumn<QString>("connectionString");
     QTest::newRow("missing sqlite file") << "Driver={SQLite3};Database=/nonexistent/main.db;";
     QTest::newRow("unknown odbc driver") << "Driver={NoSuchDriver};Server=h;";
-    QTest::newRow("unreachable postgres") << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=u;";
+    QTest::newRow("unreachable postgres")
+        << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=u;";
 }
 
 void TestConnection::failedConnectionMasksPassword()
@@ -238,9 +302,11 @@ void TestConnection::failedConnectionMasksPassword()
     QCOMPARE(start.platform.boxes.size(), 1);
     const auto &box = start.platform.boxes[0];
     QCOMPARE(box.icon, platform::MsgIcon::Critical);
-    QCOMPARE(box.text, QStringLiteral("連線失敗!") + crlf + connectionString + QStringLiteral(";Password=****;") + crlf);
+    QCOMPARE(box.text, QStringLiteral("連線失敗!") + crlf + connectionString +
+                           QStringLiteral(";Password=****;") + crlf);
     const QString errors = readAll(app().ErrFile);
-    QVERIFY(errors.contains(QStringLiteral("處理程序: (ConnectADO:") + connectionString + QStringLiteral(";Password=****;)")));
+    QVERIFY(errors.contains(QStringLiteral("處理程序: (ConnectADO:") + connectionString +
+                            QStringLiteral(";Password=****;)")));
     QVERIFY(!errors.contains(QStringLiteral("top-secret")));
 }
 
@@ -248,7 +314,8 @@ void TestConnection::noNetwork()
 {
     Start start;
     start.platform.networkAlive = false;
-    start.handOver(QStringLiteral("Driver={SQLite3};Database=/nonexistent/main.db;"), QStringLiteral("pw"));
+    start.handOver(QStringLiteral("Driver={SQLite3};Database=/nonexistent/main.db;"),
+                   QStringLiteral("pw"));
     QVERIFY(!InitGCNT());
     QVERIFY(start.platform.ended);
     QVERIFY(start.platform.boxes.isEmpty());
@@ -256,7 +323,8 @@ void TestConnection::noNetwork()
     const auto &window = start.platform.dialogs[0];
     QCOMPARE(window.objectName, QStringLiteral("frmSure"));
     QCOMPARE(window.title, QString());
-    QCOMPARE(window.text(QStringLiteral("elaMsg")), QStringLiteral("連線失敗!\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
+    QCOMPARE(window.text(QStringLiteral("elaMsg")),
+             QStringLiteral("連線失敗!\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
     QCOMPARE(app().LastMsg, QStringLiteral("連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"));
 }
 
@@ -282,7 +350,8 @@ void TestConnection::developmentRun()
     QCOMPARE(start.platform.boxes.size(), 1);
     QCOMPARE(start.platform.boxes[0].icon, platform::MsgIcon::None);
     QCOMPARE(start.platform.boxes[0].text,
-             QStringLiteral("連線失敗!") + crlf + QStringLiteral("Driver={SQLite3};Database=/nonexistent.db;Pwd=****"));
+             QStringLiteral("連線失敗!") + crlf +
+                 QStringLiteral("Driver={SQLite3};Database=/nonexistent.db;Pwd=****"));
 }
 
 void TestConnection::connectsPostgres()
@@ -292,10 +361,12 @@ void TestConnection::connectsPostgres()
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     // The suite keeps the password apart from the connection string.
     const auto server = db::parseConnectionString(TestDatabase::postgresServer());
-    const QString cs = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
-                           .arg(server.value(QStringLiteral("server")), server.value(QStringLiteral("port")),
-                                db::parseConnectionString(database.connectionString()).value(QStringLiteral("database")),
-                                server.value(QStringLiteral("uid")));
+    const QString cs =
+        QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
+            .arg(server.value(QStringLiteral("server")), server.value(QStringLiteral("port")),
+                 db::parseConnectionString(database.connectionString())
+                     .value(QStringLiteral("database")),
+                 server.value(QStringLiteral("uid")));
     start.handOver(cs, server.value(QStringLiteral("pwd")));
     QVERIFY(InitGCNT());
     QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
@@ -311,7 +382,8 @@ void TestConnection::odbcConnection()
     // ODBC unchanged; scripts/test registers this name for the SQLite ODBC driver.
     ScriptedPlatform platform;
     TestDatabase database(QStringLiteral("sqlite"));
-    const QString file = db::parseConnectionString(database.connectionString()).value(QStringLiteral("database"));
+    const QString file =
+        db::parseConnectionString(database.connectionString()).value(QStringLiteral("database"));
     const QString cs = QStringLiteral("Driver={QV310 SQLite ODBC};Database=") + file + u';';
     QVERIFY2(ConnectADO(cs, app().MainConnection), qPrintable(readAll(app().ErrFile)));
     QCOMPARE(app().MainConnection->driverName(), QStringLiteral("QODBC"));
@@ -332,7 +404,10 @@ void TestConnection::sqliteLeftFunction()
     TestDatabase database(QStringLiteral("sqlite"));
     QVERIFY(database.connectMain());
     QSqlQuery q;
-    QVERIFY(app().MainConnection->select(QStringLiteral("SELECT Left('TKType01', 6), left('票券類型', 2), Right('AB12', 2), Left(NULL, 2), 'it''s Left(x)'"), q));
+    QVERIFY(app().MainConnection->select(
+        QStringLiteral("SELECT Left('TKType01', 6), left('票券類型', 2), Right('AB12', 2), "
+                       "Left(NULL, 2), 'it''s Left(x)'"),
+        q));
     QVERIFY(q.next());
     QCOMPARE(q.value(4).toString(), QStringLiteral("it's Left(x)"));
     QCOMPARE(q.value(0).toString(), QStringLiteral("TKType"));

@@ -17,7 +17,8 @@ struct Fixture
     ScriptedPlatform platform;
     TestDatabase database;
 
-    explicit Fixture(const QString &kind, const QStringList &schemas = QStringList{QStringLiteral("system")})
+    explicit Fixture(const QString &kind,
+                     const QStringList &schemas = QStringList{QStringLiteral("system")})
         : database(kind, schemas)
     {
     }
@@ -65,9 +66,12 @@ void TestParams::getParamValue()
     QFETCH(QString, kind);
     Fixture f(kind);
     OPEN(f);
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('StoreID', 'A01')")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('Empty', '')")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('Null', NULL)")));
+    QVERIFY(f.exec(
+        QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('StoreID', 'A01')")));
+    QVERIFY(
+        f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('Empty', '')")));
+    QVERIFY(
+        f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('Null', NULL)")));
 
     QString value = QStringLiteral("unchanged");
     QVERIFY(::getParamValue(QStringLiteral("StoreID"), value));
@@ -92,8 +96,11 @@ void TestParams::setParamValue()
     OPEN(f);
     const QString value = QStringLiteral("O'Neil 的店");
     QVERIFY(::SetParamValue(QStringLiteral("SlipRemark"), value));
-    QVERIFY(app().CurSQL.startsWith(QLatin1String("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ")));
-    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE FileDate IS NOT NULL AND UpdDate IS NULL")), 1);
+    QVERIFY(app().CurSQL.startsWith(
+        QLatin1String("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ")));
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT count(*) FROM xxPARAM WHERE FileDate IS NOT NULL AND UpdDate IS NULL")),
+             1);
 
     QVERIFY(::SetParamValue(QStringLiteral("SlipRemark"), QStringLiteral("second")));
     QVERIFY(app().CurSQL.startsWith(QLatin1String("Update xxPARAM ")));
@@ -110,13 +117,16 @@ void TestParams::postgresIdCase()
 {
     Fixture f(QStringLiteral("postgresql"));
     OPEN(f);
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('TKHost', 'S')")));
+    QVERIFY(
+        f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('TKHost', 'S')")));
     QString value;
     QVERIFY(::getParamValue(QStringLiteral("tkhost"), value));
     QCOMPARE(value, QStringLiteral("S"));
     // Writing compares the id unchanged, so a second row appears.
     QVERIFY(::SetParamValue(QStringLiteral("tkhost"), QStringLiteral("10.0.0.1")));
-    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE ParamID = 'TKHost' AND ParamValue = 'S'")), 1);
+    QCOMPARE(f.count(QStringLiteral(
+                 "SELECT count(*) FROM xxPARAM WHERE ParamID = 'TKHost' AND ParamValue = 'S'")),
+             1);
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE ParamID = 'tkhost'")), 1);
 }
 

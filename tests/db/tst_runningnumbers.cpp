@@ -63,7 +63,10 @@ void TestRunningNumbers::tableMethod()
     QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
     QCOMPARE(number, qint64(1));
     QCOMPARE(text, QStringLiteral("20240305-001"));
-    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'TK_C' AND NoBy = '20240305'")).toInt(), 2);
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT NoNext FROM xxNO WHERE NoCode = 'TK_C' AND NoBy = '20240305'"))
+                 .toInt(),
+             2);
     QVERIFY(readDateValue(f.value(QStringLiteral("SELECT FileDate FROM xxNO"))).has_value());
 
     QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
@@ -73,13 +76,15 @@ void TestRunningNumbers::tableMethod()
     QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240306"), number));
     QCOMPARE(number, qint64(1));
 
-    QVERIFY(app().MainConnection->execute(QStringLiteral("UPDATE xxNO SET NoNext = 999 WHERE NoBy = '20240305'")));
+    QVERIFY(app().MainConnection->execute(
+        QStringLiteral("UPDATE xxNO SET NoNext = 999 WHERE NoBy = '20240305'")));
     QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
     QCOMPARE(text, QStringLiteral("20240305-999"));
     QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
     QCOMPARE(number, qint64(1000));
     QCOMPARE(text, QStringLiteral("202403051000"));
-    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(), 1001);
+    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(),
+             1001);
 }
 
 void TestRunningNumbers::serverMethod()
@@ -103,17 +108,20 @@ void TestRunningNumbers::postgresFunctionWithoutRow()
 {
     Fixture f(QStringLiteral("postgresql"));
     OPEN(f);
-    QVERIFY(app().MainConnection->execute(QStringLiteral(
-        "CREATE OR REPLACE FUNCTION getnonext(p_series VARCHAR, p_key VARCHAR) "
-        "RETURNS TABLE (pnonext INTEGER, pnonextstr VARCHAR) AS $$ BEGIN RETURN; END; $$ LANGUAGE plpgsql")));
+    QVERIFY(app().MainConnection->execute(
+        QStringLiteral("CREATE OR REPLACE FUNCTION getnonext(p_series VARCHAR, p_key VARCHAR) "
+                       "RETURNS TABLE (pnonext INTEGER, pnonextstr VARCHAR) AS $$ BEGIN RETURN; "
+                       "END; $$ LANGUAGE plpgsql")));
     qint64 number = -1;
     QString text;
     QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
     QCOMPARE(app().LastMsg, QStringLiteral("編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
     QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), 1);
-    QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(), QStringLiteral("getNo_PGSQL"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(),
+             QStringLiteral("getNo_PGSQL"));
     QCOMPARE(f.value(QStringLiteral("SELECT LogMsg FROM xxAPLOG")).toString(), app().LastMsg);
-    QCOMPARE(f.value(QStringLiteral("SELECT ProgID FROM xxAPLOG")).toString(), QStringLiteral("QV310"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ProgID FROM xxAPLOG")).toString(),
+             QStringLiteral("QV310"));
     QVERIFY(f.value(QStringLiteral("SELECT Remark FROM xxAPLOG")).isNull());
 }
 
@@ -126,10 +134,12 @@ void TestRunningNumbers::storedProcedureFailing()
     QString text;
     QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
     QCOMPARE(app().LastMsg, QStringLiteral("SQL編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
-    QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(), QStringLiteral("getNoNext"));
+    QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(),
+             QStringLiteral("getNoNext"));
     QFile err(app().ErrFile);
     QVERIFY(err.open(QIODevice::ReadOnly));
-    QVERIFY(platform::decodeSystemText(err.readAll()).contains(QStringLiteral("處理程序: (getNoNext)")));
+    QVERIFY(platform::decodeSystemText(err.readAll())
+                .contains(QStringLiteral("處理程序: (getNoNext)")));
     QVERIFY(f.platform.boxes.isEmpty());
 }
 
@@ -137,10 +147,14 @@ void TestRunningNumbers::concurrentDraws_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("method");
-    QTest::newRow("sqlite procedure") << "sqlite" << "server";
-    QTest::newRow("sqlite table") << "sqlite" << "table";
-    QTest::newRow("postgresql function") << "postgresql" << "server";
-    QTest::newRow("postgresql table") << "postgresql" << "table";
+    QTest::newRow("sqlite procedure") << "sqlite"
+                                      << "server";
+    QTest::newRow("sqlite table") << "sqlite"
+                                  << "table";
+    QTest::newRow("postgresql function") << "postgresql"
+                                         << "server";
+    QTest::newRow("postgresql table") << "postgresql"
+                                      << "table";
 }
 
 void TestRunningNumbers::concurrentDraws()
@@ -155,8 +169,8 @@ void TestRunningNumbers::concurrentDraws()
     for (int i = 0; i < processes; ++i) {
         auto *p = new QProcess(this);
         p->start(QStringLiteral(QV310_NUMBERDRAWER),
-                 {f.database.connectionString(), method, QStringLiteral("TK_C"), QStringLiteral("20240305"),
-                  QString::number(draws)});
+                 {f.database.connectionString(), method, QStringLiteral("TK_C"),
+                  QStringLiteral("20240305"), QString::number(draws)});
         drawers << p;
     }
     QList<qint64> all;
@@ -174,7 +188,8 @@ void TestRunningNumbers::concurrentDraws()
     QCOMPARE(all.size(), processes * draws);
     for (int i = 0; i < all.size(); ++i)
         QCOMPARE(all[i], qint64(i + 1));
-    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(), processes * draws + 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(),
+             processes * draws + 1);
 }
 
 QTEST_GUILESS_MAIN(TestRunningNumbers)

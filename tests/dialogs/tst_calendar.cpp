@@ -46,11 +46,11 @@ void tst_Calendar::month_data()
     QTest::newRow("July 2018") << QDate(2018, 7, 15) << QPoint(0, 1) << QPoint(2, 5) << 5
                                << QStringLiteral("2018年 7月");
     // 31 days from a Saturday need a sixth week.
-    QTest::newRow("December 2018") << QDate(2018, 12, 3) << QPoint(6, 1) << QPoint(1, 6) << 6
-                                   << QStringLiteral("2018年 12月");
+    QTest::newRow("December 2018")
+        << QDate(2018, 12, 3) << QPoint(6, 1) << QPoint(1, 6) << 6 << QStringLiteral("2018年 12月");
     // Four full weeks still share the height by five.
-    QTest::newRow("February 2015") << QDate(2015, 2, 28) << QPoint(0, 1) << QPoint(6, 4) << 4
-                                   << QStringLiteral("2015年 2月");
+    QTest::newRow("February 2015")
+        << QDate(2015, 2, 28) << QPoint(0, 1) << QPoint(6, 4) << 4 << QStringLiteral("2015年 2月");
 }
 
 void tst_Calendar::month()
@@ -110,9 +110,12 @@ void tst_Calendar::monthButtons_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QPoint>("selected");
     // February 2018 starts on a Thursday: day 28 is in row 5, column 3.
-    QTest::newRow("Jan 31 next") << QDate(2018, 1, 31) << "imgNext" << "2018/02/28" << QPoint(3, 5);
-    QTest::newRow("Mar 31 previous") << QDate(2018, 3, 31) << "imgPrev" << "2018/02/28" << QPoint(3, 5);
-    QTest::newRow("Dec 15 next") << QDate(2018, 12, 15) << "imgNext" << "2019/01/15" << QPoint(2, 3);
+    QTest::newRow("Jan 31 next") << QDate(2018, 1, 31) << "imgNext"
+                                 << "2018/02/28" << QPoint(3, 5);
+    QTest::newRow("Mar 31 previous") << QDate(2018, 3, 31) << "imgPrev"
+                                     << "2018/02/28" << QPoint(3, 5);
+    QTest::newRow("Dec 15 next") << QDate(2018, 12, 15) << "imgNext"
+                                 << "2019/01/15" << QPoint(2, 3);
 }
 
 void tst_Calendar::monthButtons()

@@ -18,8 +18,7 @@
 
 namespace {
 
-template <typename T>
-T *add(QWidget *parent, const QString &name)
+template <typename T> T *add(QWidget *parent, const QString &name)
 {
     auto *w = new T(parent);
     w->setObjectName(name);
@@ -213,8 +212,10 @@ void tst_FieldBehaviour::placeWindow()
     // 375 twips stay free for the task bar.
     const double left = centred ? (screenW - w) / 2 : screenW - w;
     const double top = centred ? (screenH - h - 375) / 2 : screenH - h - 375;
-    QVERIFY2(qAbs(window.x() - screen.x() - TwipsToPixelsX(left)) <= 1, qPrintable(QString::number(window.x())));
-    QVERIFY2(qAbs(window.y() - screen.y() - TwipsToPixelsY(top)) <= 1, qPrintable(QString::number(window.y())));
+    QVERIFY2(qAbs(window.x() - screen.x() - TwipsToPixelsX(left)) <= 1,
+             qPrintable(QString::number(window.x())));
+    QVERIFY2(qAbs(window.y() - screen.y() - TwipsToPixelsY(top)) <= 1,
+             qPrintable(QString::number(window.y())));
 }
 
 void tst_FieldBehaviour::pauseSeconds_data()
@@ -245,20 +246,35 @@ void tst_FieldBehaviour::fieldCheck_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("okClicks");
     QTest::addColumn<int>("cancelClicks");
-    QTest::newRow("refused, click OK") << "BAD" << "clickOK" << 1 << "txtCode" << 0 << 0;
-    QTest::newRow("accepted, click OK") << "A1" << "clickOK" << 1 << "cmdOK" << 1 << 0;
-    QTest::newRow("refused, click through the window") << "BAD" << "windowClickOK" << 1 << "txtCode" << 0 << 0;
-    QTest::newRow("accepted, click through the window") << "A1" << "windowClickOK" << 1 << "cmdOK" << 1 << 0;
-    QTest::newRow("refused, click cancel") << "BAD" << "clickCancel" << 0 << "cmdCancel" << 0 << 1;
-    QTest::newRow("refused, Tab") << "BAD" << "tab" << 1 << "txtCode" << 0 << 0;
-    QTest::newRow("accepted, Tab") << "A1" << "tab" << 1 << "txtOther" << 0 << 0;
-    QTest::newRow("refused, Enter to tab") << "BAD" << "enter" << 1 << "txtCode" << 0 << 0;
-    QTest::newRow("refused, Shift+Tab") << "BAD" << "backtab" << 1 << "txtCode" << 0 << 0;
-    QTest::newRow("refused, access key") << "BAD" << "altO" << 1 << "txtCode" << 0 << 0;
+    QTest::newRow("refused, click OK") << "BAD"
+                                       << "clickOK" << 1 << "txtCode" << 0 << 0;
+    QTest::newRow("accepted, click OK") << "A1"
+                                        << "clickOK" << 1 << "cmdOK" << 1 << 0;
+    QTest::newRow("refused, click through the window")
+        << "BAD"
+        << "windowClickOK" << 1 << "txtCode" << 0 << 0;
+    QTest::newRow("accepted, click through the window")
+        << "A1"
+        << "windowClickOK" << 1 << "cmdOK" << 1 << 0;
+    QTest::newRow("refused, click cancel") << "BAD"
+                                           << "clickCancel" << 0 << "cmdCancel" << 0 << 1;
+    QTest::newRow("refused, Tab") << "BAD"
+                                  << "tab" << 1 << "txtCode" << 0 << 0;
+    QTest::newRow("accepted, Tab") << "A1"
+                                   << "tab" << 1 << "txtOther" << 0 << 0;
+    QTest::newRow("refused, Enter to tab") << "BAD"
+                                           << "enter" << 1 << "txtCode" << 0 << 0;
+    QTest::newRow("refused, Shift+Tab") << "BAD"
+                                        << "backtab" << 1 << "txtCode" << 0 << 0;
+    QTest::newRow("refused, access key") << "BAD"
+                                         << "altO" << 1 << "txtCode" << 0 << 0;
     // Qt's access keys click their button without moving the focus.
-    QTest::newRow("accepted, access key") << "A1" << "altO" << 1 << "txtCode" << 1 << 0;
-    QTest::newRow("refused, access key of cancel") << "BAD" << "altX" << 0 << "txtCode" << 0 << 1;
-    QTest::newRow("click inside the field") << "BAD" << "clickField" << 0 << "txtCode" << 0 << 0;
+    QTest::newRow("accepted, access key") << "A1"
+                                          << "altO" << 1 << "txtCode" << 1 << 0;
+    QTest::newRow("refused, access key of cancel") << "BAD"
+                                                   << "altX" << 0 << "txtCode" << 0 << 1;
+    QTest::newRow("click inside the field") << "BAD"
+                                            << "clickField" << 0 << "txtCode" << 0 << 0;
 }
 
 void tst_FieldBehaviour::fieldCheck()

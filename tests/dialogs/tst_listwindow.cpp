@@ -19,10 +19,9 @@ const QString head = QStringLiteral("代碼|說明|備註");
 bool openCodes(QSqlQuery &q, const QString &where = {})
 {
     ErrInfo err;
-    return app().MainConnection->select(
-        QStringLiteral("SELECT Code, Dscp, Remark FROM xxCODE ") + where
-            + QStringLiteral(" ORDER BY Code"),
-        q, &err);
+    return app().MainConnection->select(QStringLiteral("SELECT Code, Dscp, Remark FROM xxCODE ") +
+                                            where + QStringLiteral(" ORDER BY Code"),
+                                        q, &err);
 }
 
 bool fillCodes()

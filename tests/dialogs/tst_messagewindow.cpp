@@ -119,10 +119,14 @@ void tst_MessageWindow::buttons_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<bool>("result");
     QTest::addColumn<bool>("option");
-    QTest::newRow("question, OK") << "" << "cmdOK" << true << false;
-    QTest::newRow("question, cancel") << "" << "cmdCancel" << false << false;
-    QTest::newRow("three buttons, option") << "全部" << "cmdOption" << true << true;
-    QTest::newRow("three buttons, cancel") << "全部" << "cmdCancel" << false << false;
+    QTest::newRow("question, OK") << ""
+                                  << "cmdOK" << true << false;
+    QTest::newRow("question, cancel") << ""
+                                      << "cmdCancel" << false << false;
+    QTest::newRow("three buttons, option") << "全部"
+                                           << "cmdOption" << true << true;
+    QTest::newRow("three buttons, cancel") << "全部"
+                                           << "cmdCancel" << false << false;
 }
 
 void tst_MessageWindow::buttons()
@@ -232,14 +236,16 @@ void tst_MessageWindow::resultSet()
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
     ErrInfo err;
-    QVERIFY(app().MainConnection->execute(QStringLiteral(
-        "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('TK', 'A1', NULL), ('TK', 'B2', '折價券')"),
+    QVERIFY(app().MainConnection->execute(
+        QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('TK', 'A1', NULL), "
+                       "('TK', 'B2', '折價券')"),
         nullptr, &err));
     QSqlQuery q;
     QVERIFY(app().MainConnection->select(
-        QStringLiteral("SELECT Code AS code, Dscp AS dscp, RNo AS rno FROM xxCODE WHERE CodeType = ")
-            + (records ? QStringLiteral("'TK'") : QStringLiteral("'NONE'"))
-            + QStringLiteral(" ORDER BY Code"),
+        QStringLiteral(
+            "SELECT Code AS code, Dscp AS dscp, RNo AS rno FROM xxCODE WHERE CodeType = ") +
+            (records ? QStringLiteral("'TK'") : QStringLiteral("'NONE'")) +
+            QStringLiteral(" ORDER BY Code"),
         q, &err));
 
     ModalScript script;
@@ -251,8 +257,8 @@ void tst_MessageWindow::resultSet()
         barBottom = child<QWidget>(w, "elaSure")->geometry().bottom();
         QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
     });
-    SHOWMSG(QStringLiteral("以下代碼重複"), QString(), QStringLiteral("N"), &q, QStringLiteral("確定"),
-            QStringLiteral("取消"), shortSize);
+    SHOWMSG(QStringLiteral("以下代碼重複"), QString(), QStringLiteral("N"), &q,
+            QStringLiteral("確定"), QStringLiteral("取消"), shortSize);
     QVERIFY(!script.missed);
 
     frmSure &form = frmSure::instance();

@@ -32,10 +32,11 @@ void addStores(int count)
 {
     for (int i = 1; i <= count; ++i) {
         // Zones run backwards so the list order comes from the query, not the key.
-        QVERIFY(run(QStringLiteral("INSERT INTO store (StoreID, ZoneNo, ListNo) VALUES ('S%1', '%2', %3)")
-                        .arg(i, 2, 10, QLatin1Char('0'))
-                        .arg(count - i, 2, 10, QLatin1Char('0'))
-                        .arg(i)));
+        QVERIFY(run(
+            QStringLiteral("INSERT INTO store (StoreID, ZoneNo, ListNo) VALUES ('S%1', '%2', %3)")
+                .arg(i, 2, 10, QLatin1Char('0'))
+                .arg(count - i, 2, 10, QLatin1Char('0'))
+                .arg(i)));
     }
 }
 
@@ -94,8 +95,8 @@ void tst_Pickers::codePick()
     TestDatabase db(kind);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.connectMain());
-    QVERIFY(run(QStringLiteral(
-        "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('TK', 'A1', '禮券'), ('TK', 'B2', NULL)")));
+    QVERIFY(run(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('TK', 'A1', "
+                               "'禮券'), ('TK', 'B2', NULL)")));
 
     QLineEdit txtTKType, txtTKDscp;
     txtTKType.setText(QStringLiteral("Z9"));
@@ -213,7 +214,8 @@ void tst_Pickers::comboPick()
             QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
     });
 
-    QCOMPARE(frmCombo::instance().ShowPick(storeSQL, &txtStoreID, QStringLiteral("分店別")), picked);
+    QCOMPARE(frmCombo::instance().ShowPick(storeSQL, &txtStoreID, QStringLiteral("分店別")),
+             picked);
 
     QVERIFY(!script.missed);
     QCOMPARE(heading, QStringLiteral("分店別"));
@@ -252,7 +254,8 @@ void tst_Pickers::comboEmptyList()
         auto *grid = child<FlexGrid>(w, "fgCode");
         rows = grid->rows();
         if (action == QLatin1String("click"))
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, grid->viewport()->height() - 10));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              QPoint(20, grid->viewport()->height() - 10));
         else
             pressKey(grid, Qt::Key_Escape);
     });

@@ -55,11 +55,21 @@ public:
             return {};
         int baud = 0;
         switch (cfgetospeed(&t)) {
-        case B2400: baud = 2400; break;
-        case B9600: baud = 9600; break;
-        case B19200: baud = 19200; break;
-        case B38400: baud = 38400; break;
-        default: baud = -1; break;
+        case B2400:
+            baud = 2400;
+            break;
+        case B9600:
+            baud = 9600;
+            break;
+        case B19200:
+            baud = 19200;
+            break;
+        case B38400:
+            baud = 38400;
+            break;
+        default:
+            baud = -1;
+            break;
         }
         const int bits = (t.c_cflag & CSIZE) == CS8 ? 8 : (t.c_cflag & CSIZE) == CS7 ? 7 : 0;
         return QStringLiteral("%1,%2,%3,%4")

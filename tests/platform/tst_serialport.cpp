@@ -17,7 +17,6 @@ QString readLog()
     return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
 }
 
-
 } // namespace
 
 class TestSerialPort : public QObject
@@ -94,18 +93,20 @@ void TestSerialPort::resetComPort_data()
                                   << QStringLiteral("9600,n,8,1") << QString() << QString();
     QTest::newRow("2400") << QStringLiteral("COM3") << QVariant(2400) << true
                           << QStringLiteral("2400,n,8,1") << QString() << QString();
-    QTest::newRow("rate not numeric") << QStringLiteral("COM3") << QVariant(QStringLiteral("fast"))
-                                      << true << QStringLiteral("9600,n,8,1") << QString() << QString();
+    QTest::newRow("rate not numeric")
+        << QStringLiteral("COM3") << QVariant(QStringLiteral("fast")) << true
+        << QStringLiteral("9600,n,8,1") << QString() << QString();
     QTest::newRow("device path") << QStringLiteral("<pty>") << QVariant(QStringLiteral("19200"))
                                  << true << QStringLiteral("19200,n,8,1") << QString() << QString();
-    QTest::newRow("rate no line takes") << QStringLiteral("COM3") << QVariant(1234) << false
-                                        << untouched << QString() << failed + QStringLiteral("COM3");
+    QTest::newRow("rate no line takes")
+        << QStringLiteral("COM3") << QVariant(1234) << false << untouched << QString()
+        << failed + QStringLiteral("COM3");
     QTest::newRow("no device") << QStringLiteral("COM4") << QVariant() << false << untouched
                                << QString() << failed + QStringLiteral("COM4");
     QTest::newRow("printer port") << QStringLiteral("LPT1") << QVariant() << false << untouched
                                   << onlyCom << QString();
-    QTest::newRow("path outside /dev") << QStringLiteral("/dev/../etc/passwd") << QVariant() << false
-                                       << untouched << onlyCom << QString();
+    QTest::newRow("path outside /dev") << QStringLiteral("/dev/../etc/passwd") << QVariant()
+                                       << false << untouched << onlyCom << QString();
     QTest::newRow("command text") << QStringLiteral("COM3 & del *.*") << QVariant() << false
                                   << untouched << QString()
                                   << failed + QStringLiteral("COM3 & del *.*");
@@ -142,7 +143,8 @@ void TestSerialPort::resetComPort()
     if (log.isEmpty())
         QVERIFY(written.isEmpty());
     else
-        QVERIFY2(written.endsWith(QStringLiteral(" => ") + log + QStringLiteral("\r\n")), qPrintable(written));
+        QVERIFY2(written.endsWith(QStringLiteral(" => ") + log + QStringLiteral("\r\n")),
+                 qPrintable(written));
 }
 
 void TestSerialPort::shellWait_data()

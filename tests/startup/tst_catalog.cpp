@@ -17,7 +17,8 @@ namespace {
 void writeCatalog(const QString &path, const QList<std::pair<QString, QVariant>> &rows)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -37,13 +38,13 @@ QString programFolder(const ScriptedPlatform &platform)
     return QFileInfo(platform.exePath).absolutePath();
 }
 
-
 int recordsIn(const QString &path, const QString &label)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    return int(platform::decodeSystemText(f.readAll()).count(QStringLiteral("處理程序: (") + label + u')'));
+    return int(platform::decodeSystemText(f.readAll())
+                   .count(QStringLiteral("處理程序: (") + label + u')'));
 }
 
 } // namespace
@@ -65,23 +66,37 @@ private slots:
 void TestCatalog::shippedCatalogHasEveryKey()
 {
     ScriptedPlatform platform;
-    QVERIFY(QFile::copy(QStringLiteral(QV310_CATALOG), programFolder(platform) + QStringLiteral("/ZEDOZ.MDB")));
+    QVERIFY(QFile::copy(QStringLiteral(QV310_CATALOG),
+                        programFolder(platform) + QStringLiteral("/ZEDOZ.MDB")));
     QVERIFY(InitMsgDB());
 
-    QStringList keys = {QStringLiteral("ProgStopRun"), QStringLiteral("ErrorNoUserRec"),
-                        QStringLiteral("ErrorNoRightRec"), QStringLiteral("ErrorNoRunRight"),
-                        QStringLiteral("Connect_DAVERI_Fail"), QStringLiteral("INITMODE"),
-                        QStringLiteral("BROWSEMODE"), QStringLiteral("ADDNEWMODE"),
-                        QStringLiteral("UPDATEMODE"), QStringLiteral("PRINTCFGMODE"),
-                        QStringLiteral("ADDED"), QStringLiteral("UPDATED"), QStringLiteral("ErrorIO"),
-                        QStringLiteral("PrintOK"), QStringLiteral("ErrorPrint"),
-                        QStringLiteral("ConfirmDelete"), QStringLiteral("NoDataToDelete"),
-                        QStringLiteral("ErrorDelRec"), QStringLiteral("RecBOF"), QStringLiteral("RecEOF"),
-                        QStringLiteral("ErrorInputData"), QStringLiteral("CanNotEditThisCol")};
+    QStringList keys = {QStringLiteral("ProgStopRun"),
+                        QStringLiteral("ErrorNoUserRec"),
+                        QStringLiteral("ErrorNoRightRec"),
+                        QStringLiteral("ErrorNoRunRight"),
+                        QStringLiteral("Connect_DAVERI_Fail"),
+                        QStringLiteral("INITMODE"),
+                        QStringLiteral("BROWSEMODE"),
+                        QStringLiteral("ADDNEWMODE"),
+                        QStringLiteral("UPDATEMODE"),
+                        QStringLiteral("PRINTCFGMODE"),
+                        QStringLiteral("ADDED"),
+                        QStringLiteral("UPDATED"),
+                        QStringLiteral("ErrorIO"),
+                        QStringLiteral("PrintOK"),
+                        QStringLiteral("ErrorPrint"),
+                        QStringLiteral("ConfirmDelete"),
+                        QStringLiteral("NoDataToDelete"),
+                        QStringLiteral("ErrorDelRec"),
+                        QStringLiteral("RecBOF"),
+                        QStringLiteral("RecEOF"),
+                        QStringLiteral("ErrorInputData"),
+                        QStringLiteral("CanNotEditThisCol")};
     // And every key the sources look up.
-    static const QRegularExpression use(QStringLiteral("\\b(?:LocalMsg|ZEDOZ)\\(QStringLiteral\\(\"([^\"]+)\"\\)"));
-    QDirIterator it(QStringLiteral(QV310_SOURCE_DIR) + QStringLiteral("/src"), {QStringLiteral("*.cpp")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression use(
+        QStringLiteral("\\b(?:LocalMsg|ZEDOZ)\\(QStringLiteral\\(\"([^\"]+)\"\\)"));
+    QDirIterator it(QStringLiteral(QV310_SOURCE_DIR) + QStringLiteral("/src"),
+                    {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -118,11 +133,21 @@ void TestCatalog::placeholders()
     const QString a = QStringLiteral("A"), b = QStringLiteral("B"), c = QStringLiteral("C");
     QString text;
     switch (given) {
-    case 0: text = LocalMsg(QStringLiteral("Range")); break;
-    case 1: text = LocalMsg(QStringLiteral("Range"), a); break;
-    case 2: text = LocalMsg(QStringLiteral("Range"), a, b); break;
-    case 3: text = ZEDOZ(QStringLiteral("Range"), a, b, c); break;
-    default: text = LocalMsg(QStringLiteral("Range"), std::nullopt, b); break;
+    case 0:
+        text = LocalMsg(QStringLiteral("Range"));
+        break;
+    case 1:
+        text = LocalMsg(QStringLiteral("Range"), a);
+        break;
+    case 2:
+        text = LocalMsg(QStringLiteral("Range"), a, b);
+        break;
+    case 3:
+        text = ZEDOZ(QStringLiteral("Range"), a, b, c);
+        break;
+    default:
+        text = LocalMsg(QStringLiteral("Range"), std::nullopt, b);
+        break;
     }
     QCOMPARE(text, expected);
 }
@@ -143,7 +168,8 @@ void TestCatalog::noCatalogFile()
     ScriptedPlatform platform;
     QVERIFY(!InitMsgDB());
     QCOMPARE(platform.boxes.size(), 1);
-    const QString expected = QStringLiteral("Error Open MSGDB:") + programFolder(platform) + QStringLiteral("/ZEDOZ.MDB");
+    const QString expected = QStringLiteral("Error Open MSGDB:") + programFolder(platform) +
+                             QStringLiteral("/ZEDOZ.MDB");
     QCOMPARE(platform.boxes[0].text, expected);
     QCOMPARE(platform.boxes[0].icon, platform::MsgIcon::Information);
     QCOMPARE(app().LastMsg, expected);

@@ -25,7 +25,6 @@ void makeFile(const QString &path, qint64 size)
     QVERIFY(f.resize(size));
 }
 
-
 } // namespace
 
 class TestLogs : public QObject
@@ -51,19 +50,18 @@ void TestLogs::errorRecordLines()
     ScriptedPlatform platform;
     WriteErrLogQuiet(QStringLiteral("InitGlobal"), {5, QStringLiteral("Invalid procedure call")});
     WriteErrLogQuiet(QStringLiteral("X"), {-2147467259, QStringLiteral("負數")});
-    const QString expected = QStringLiteral(
-        "**記錄時間 - 24/03/05, 14:07:09 \r\n"
-        "處理程序: (InitGlobal)\r\n"
-        "執行錯誤, 代碼:  5\r\n"
-        "訊息: \r\n"
-        "     Invalid procedure call\r\n"
-        "\r\n"
-        "**記錄時間 - 24/03/05, 14:07:09 \r\n"
-        "處理程序: (X)\r\n"
-        "執行錯誤, 代碼: -2147467259\r\n"
-        "訊息: \r\n"
-        "     負數\r\n"
-        "\r\n");
+    const QString expected = QStringLiteral("**記錄時間 - 24/03/05, 14:07:09 \r\n"
+                                            "處理程序: (InitGlobal)\r\n"
+                                            "執行錯誤, 代碼:  5\r\n"
+                                            "訊息: \r\n"
+                                            "     Invalid procedure call\r\n"
+                                            "\r\n"
+                                            "**記錄時間 - 24/03/05, 14:07:09 \r\n"
+                                            "處理程序: (X)\r\n"
+                                            "執行錯誤, 代碼: -2147467259\r\n"
+                                            "訊息: \r\n"
+                                            "     負數\r\n"
+                                            "\r\n");
     QCOMPARE(readAll(app().ErrFile), expected);
 }
 
@@ -74,7 +72,10 @@ void TestLogs::writeErrLogShowsAndBeeps()
     QCOMPARE(platform.beeps, 1);
     QCOMPARE(platform.boxes.size(), 1);
     const auto &box = platform.boxes.first();
-    QCOMPARE(box.text, QStringLiteral("處理程序: (sub_Main)\r\n執行錯誤, 代碼:  76\r\n訊息: \r\n     找不到路徑\r\n\r\n"));
+    QCOMPARE(
+        box.text,
+        QStringLiteral(
+            "處理程序: (sub_Main)\r\n執行錯誤, 代碼:  76\r\n訊息: \r\n     找不到路徑\r\n\r\n"));
     QCOMPARE(box.icon, platform::MsgIcon::Exclamation);
     QCOMPARE(box.title, QStringLiteral("票券發行作業"));
     QCOMPARE(platform.pointers, QList<platform::MousePointer>{platform::MousePointer::Default});
@@ -110,7 +111,8 @@ void TestLogs::writeLogLine()
     platform.clock = platform.clock.addSecs(3600 * 10);
     const QString other = platform.tempPath() + QStringLiteral("/LOG/other.log");
     WriteLog(QStringLiteral("second"), other);
-    QCOMPARE(readAll(app().LogFile), QStringLiteral("2024-03-05 14:07:09 => 無法連線到總部票券資料庫;10.0.0.1\r\n"));
+    QCOMPARE(readAll(app().LogFile),
+             QStringLiteral("2024-03-05 14:07:09 => 無法連線到總部票券資料庫;10.0.0.1\r\n"));
     QCOMPARE(readAll(other), QStringLiteral("2024-03-06 00:07:09 => second\r\n"));
 }
 
@@ -146,12 +148,16 @@ void TestLogs::apLogStatement()
     app().LoginWS = QStringLiteral("WS-TEST");
     app().NowSQL = QStringLiteral("now()");
     const QString remark = QStringLiteral("r");
-    QCOMPARE(buildAPLogSQL(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("m"), &remark),
-             QStringLiteral("INSERT INTO xxAPLOG (  UserID,  LoginWS,  ProgID,  ActionID,  LogMsg,  Remark,  FileDate  ) VALUES ( "
-                            "'ADMIN', 'WS-TEST', 'QV310', 'ADD', 'm', 'r', now()) "));
-    QCOMPARE(buildAPLogSQL(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("m"), nullptr),
-             QStringLiteral("INSERT INTO xxAPLOG (  UserID,  LoginWS,  ProgID,  ActionID,  LogMsg,  FileDate  ) VALUES ( "
-                            "'ADMIN', 'WS-TEST', 'QV310', 'ADD', 'm', now()) "));
+    QCOMPARE(
+        buildAPLogSQL(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("m"), &remark),
+        QStringLiteral("INSERT INTO xxAPLOG (  UserID,  LoginWS,  ProgID,  ActionID,  LogMsg,  "
+                       "Remark,  FileDate  ) VALUES ( "
+                       "'ADMIN', 'WS-TEST', 'QV310', 'ADD', 'm', 'r', now()) "));
+    QCOMPARE(
+        buildAPLogSQL(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("m"), nullptr),
+        QStringLiteral("INSERT INTO xxAPLOG (  UserID,  LoginWS,  ProgID,  ActionID,  LogMsg,  "
+                       "FileDate  ) VALUES ( "
+                       "'ADMIN', 'WS-TEST', 'QV310', 'ADD', 'm', now()) "));
 }
 
 void TestLogs::apLogRows_data()
@@ -169,12 +175,16 @@ void TestLogs::apLogRows()
     app().UserID = QStringLiteral("ADMIN");
     app().LoginWS = QStringLiteral("WS-01");
 
-    WriteAPLog(QStringLiteral("QV310"), QStringLiteral("getNoNext"), QStringLiteral("O'Neil 的批次"));
-    WriteAPLog(QStringLiteral("QV310"), QStringLiteral("DEL"), QStringLiteral("m"), QStringLiteral("備註 'x'"));
+    WriteAPLog(QStringLiteral("QV310"), QStringLiteral("getNoNext"),
+               QStringLiteral("O'Neil 的批次"));
+    WriteAPLog(QStringLiteral("QV310"), QStringLiteral("DEL"), QStringLiteral("m"),
+               QStringLiteral("備註 'x'"));
 
     QSqlQuery q;
     QVERIFY(app().MainConnection->select(
-        QStringLiteral("SELECT UserID, LoginWS, ProgID, ActionID, LogMsg, Remark, FileDate FROM xxAPLOG ORDER BY RNo"), q));
+        QStringLiteral("SELECT UserID, LoginWS, ProgID, ActionID, LogMsg, Remark, FileDate FROM "
+                       "xxAPLOG ORDER BY RNo"),
+        q));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("ADMIN"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("WS-01"));

@@ -130,8 +130,9 @@ void TestRights::flags_data()
             << true
             << QStringList{QStringLiteral("cmdUpdate"), QStringLiteral("cmdDelete"),
                            QStringLiteral("cmdPrint")};
-        QTest::addRow("%s: RFlag N", kind) << k << QStringLiteral("QV310")
-                                           << QVariantList{N, Y, N, Y, Y, Y} << false << QStringList();
+        QTest::addRow("%s: RFlag N", kind)
+            << k << QStringLiteral("QV310") << QVariantList{N, Y, N, Y, Y, Y} << false
+            << QStringList();
     }
 }
 
@@ -213,8 +214,8 @@ void TestRights::unreachable_data()
     QTest::newRow("no hand-over") << QString() << QString();
     // The password the string carries is not shown.
     const QString server = TestDatabase::postgresServer();
-    const QString pg = QStringLiteral("Driver={PostgreSQL Unicode};") + server
-                       + QStringLiteral(";Database=qv310_no_such_database;");
+    const QString pg = QStringLiteral("Driver={PostgreSQL Unicode};") + server +
+                       QStringLiteral(";Database=qv310_no_such_database;");
     QTest::newRow("postgresql database missing") << pg << db::maskPassword(pg);
 }
 

@@ -40,16 +40,33 @@ void TestSettings::iniGetString_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("exact") << "PARAM" << "CustName" << QStringLiteral("示範門市");
-    QTest::newRow("case of section and key") << "param" << "CUSTNAME" << QStringLiteral("示範門市");
-    QTest::newRow("blanks around") << "PARAM" << "Spaced" << "value with inner blanks";
-    QTest::newRow("quoted") << "PARAM" << "Quoted" << " kept ";
-    QTest::newRow("empty value") << "PARAM" << "Calendar" << "";
-    QTest::newRow("missing key") << "PARAM" << "Nothing" << "";
-    QTest::newRow("missing section") << "OTHER" << "CustName" << "";
-    QTest::newRow("key of another section") << "PARAM" << "Only" << "";
-    QTest::newRow("comment line") << "PARAM" << ";Hidden" << "";
-    QTest::newRow("long value cut") << "PARAM" << "Long" << QString(255, u'x');
+    QTest::newRow("exact") << "PARAM"
+                           << "CustName" << QStringLiteral("示範門市");
+    QTest::newRow("case of section and key") << "param"
+                                             << "CUSTNAME" << QStringLiteral("示範門市");
+    QTest::newRow("blanks around") << "PARAM"
+                                   << "Spaced"
+                                   << "value with inner blanks";
+    QTest::newRow("quoted") << "PARAM"
+                            << "Quoted"
+                            << " kept ";
+    QTest::newRow("empty value") << "PARAM"
+                                 << "Calendar"
+                                 << "";
+    QTest::newRow("missing key") << "PARAM"
+                                 << "Nothing"
+                                 << "";
+    QTest::newRow("missing section") << "OTHER"
+                                     << "CustName"
+                                     << "";
+    QTest::newRow("key of another section") << "PARAM"
+                                            << "Only"
+                                            << "";
+    QTest::newRow("comment line") << "PARAM"
+                                  << ";Hidden"
+                                  << "";
+    QTest::newRow("long value cut") << "PARAM"
+                                    << "Long" << QString(255, u'x');
 }
 
 void TestSettings::iniGetString()
@@ -59,10 +76,11 @@ void TestSettings::iniGetString()
     QFETCH(QString, expected);
     ScriptedPlatform platform;
     const QString path = platform.tempPath() + QStringLiteral("/test.ini");
-    writeFile(path, QByteArray("[OTHER]\r\nOnly=1\r\n[ PARAM ]\r\nCustName=") + QStringLiteral("示範門市").toUtf8()
-                        + "\r\n  Spaced  =  value with inner blanks  \r\nQuoted=\" kept \"\r\n"
-                          "Calendar=\r\n;Hidden=1\r\nLong="
-                        + QByteArray(300, 'x') + "\r\n");
+    writeFile(path, QByteArray("[OTHER]\r\nOnly=1\r\n[ PARAM ]\r\nCustName=") +
+                        QStringLiteral("示範門市").toUtf8() +
+                        "\r\n  Spaced  =  value with inner blanks  \r\nQuoted=\" kept \"\r\n"
+                        "Calendar=\r\n;Hidden=1\r\nLong=" +
+                        QByteArray(300, 'x') + "\r\n");
     QCOMPARE(IniGetString(path, section, key), expected);
 }
 
@@ -98,11 +116,21 @@ void TestSettings::initGlobalDefaults_data()
     QTest::addColumn<QString>("calendar");
     QTest::addColumn<QString>("dateSep");
     QTest::addColumn<QString>("custName");
-    QTest::newRow("no settings file") << QByteArray() << "YYYY/MM/DD" << "/" << "";
-    QTest::newRow("empty keys") << QByteArray("[PARAM]\nCalendar=\nDateSep=\n") << "YYYY/MM/DD" << "/" << "";
-    QTest::newRow("roc calendar") << QByteArray("[PARAM]\nCalendar=CC/MM/DD\nDateSep=-\nCustName=ABC\n")
-                                  << "CC/MM/DD" << "-" << "ABC";
-    QTest::newRow("malformed file") << QByteArray("\x00\xff garbage [PARAM\nCalendar", 26) << "YYYY/MM/DD" << "/" << "";
+    QTest::newRow("no settings file") << QByteArray() << "YYYY/MM/DD"
+                                      << "/"
+                                      << "";
+    QTest::newRow("empty keys") << QByteArray("[PARAM]\nCalendar=\nDateSep=\n") << "YYYY/MM/DD"
+                                << "/"
+                                << "";
+    QTest::newRow("roc calendar") << QByteArray(
+                                         "[PARAM]\nCalendar=CC/MM/DD\nDateSep=-\nCustName=ABC\n")
+                                  << "CC/MM/DD"
+                                  << "-"
+                                  << "ABC";
+    QTest::newRow("malformed file")
+        << QByteArray("\x00\xff garbage [PARAM\nCalendar", 26) << "YYYY/MM/DD"
+        << "/"
+        << "";
 }
 
 void TestSettings::initGlobalDefaults()
@@ -140,17 +168,28 @@ void TestSettings::settingsStoreRoundTrip()
 {
     ScriptedPlatform platform;
     FileSettingsStore store(platform.tempPath() + QStringLiteral("/store"));
-    const QString scrambled = QStringLiteral("a\x01\n\\x0041=[]\x7f") + QChar(0) + QStringLiteral("票");
-    QVERIFY(store.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"), QStringLiteral("MZ"), scrambled));
-    QVERIFY(store.saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("ADMIN")));
-    QVERIFY(store.saveSetting(QStringLiteral("sys"), QStringLiteral("id"), QStringLiteral("userid"), QStringLiteral("CLERK")));
+    const QString scrambled =
+        QStringLiteral("a\x01\n\\x0041=[]\x7f") + QChar(0) + QStringLiteral("票");
+    QVERIFY(store.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"),
+                              QStringLiteral("MZ"), scrambled));
+    QVERIFY(store.saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                              QStringLiteral("ADMIN")));
+    QVERIFY(store.saveSetting(QStringLiteral("sys"), QStringLiteral("id"), QStringLiteral("userid"),
+                              QStringLiteral("CLERK")));
 
     FileSettingsStore reopened(store.rootFolder());
-    QCOMPARE(reopened.getSetting(QStringLiteral("du_vez"), QStringLiteral("dbpwd"), QStringLiteral("mz")), scrambled);
-    QCOMPARE(reopened.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")), QStringLiteral("CLERK"));
-    QCOMPARE(reopened.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), QStringLiteral("none")),
+    QCOMPARE(reopened.getSetting(QStringLiteral("du_vez"), QStringLiteral("dbpwd"),
+                                 QStringLiteral("mz")),
+             scrambled);
+    QCOMPARE(
+        reopened.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
+        QStringLiteral("CLERK"));
+    QCOMPARE(reopened.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                 QStringLiteral("GrpID"), QStringLiteral("none")),
              QStringLiteral("none"));
-    QCOMPARE(reopened.getSetting(QStringLiteral("MZ7"), QStringLiteral("SYS"), QStringLiteral("POSID")), QString());
+    QCOMPARE(
+        reopened.getSetting(QStringLiteral("MZ7"), QStringLiteral("SYS"), QStringLiteral("POSID")),
+        QString());
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -23,9 +23,9 @@ bool makeSuite(const QString &folder, SettingsStore &store,
 {
     QString error;
     suite::Options options;
-    if (!suite::create(folder, options, &error)
-        || !suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error)
-        || !suite::handover(folder, user, store, &error)) {
+    if (!suite::create(folder, options, &error) ||
+        !suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error) ||
+        !suite::handover(folder, user, store, &error)) {
         qWarning("%s", qPrintable(error));
         return false;
     }
@@ -36,7 +36,8 @@ QStringList handOverLeft(SettingsStore &store)
 {
     QStringList values;
     for (const char *key : {"UserID", "GrpID", "DAVERICNTSTR"})
-        values << store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QString::fromLatin1(key));
+        values << store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                   QString::fromLatin1(key));
     return values;
 }
 
@@ -98,7 +99,8 @@ void TestStartup::startsWithoutSettingsFile()
 
     QVERIFY(Main());
     QVERIFY(!platform.ended);
-    QVERIFY2(platform.boxes.isEmpty(), platform.boxes.isEmpty() ? "" : qPrintable(platform.boxes[0].text));
+    QVERIFY2(platform.boxes.isEmpty(),
+             platform.boxes.isEmpty() ? "" : qPrintable(platform.boxes[0].text));
     QCOMPARE(app().Calendar, QStringLiteral("YYYY/MM/DD"));
     QCOMPARE(app().DateSep, QStringLiteral("/"));
     QCOMPARE(app().DatabaseKind, QStringLiteral("SQLITE"));
@@ -151,7 +153,8 @@ void TestStartup::refused()
     ScriptedPlatform platform;
     QVERIFY(makeSuite(platform.tempPath(), platform.store(), user));
     if (!menu.isEmpty())
-        platform.store().saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("DAVERICNTSTR"), menu);
+        platform.store().saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                     QStringLiteral("DAVERICNTSTR"), menu);
 
     QVERIFY(!Main());
     QVERIFY(platform.ended);

@@ -188,12 +188,12 @@ void TestStoreParams::operationDate_data()
     QTest::addColumn<bool>("reset");
     for (const char *kind : {"sqlite", "postgresql"}) {
         const QString k = QString::fromLatin1(kind);
-        QTest::addRow("%s: no such day", kind) << k << QStringLiteral("2024/2/30")
-                                               << QStringLiteral("2024/03/05") << true;
-        QTest::addRow("%s: leap day", kind) << k << QStringLiteral("2024/2/29")
-                                            << QStringLiteral("2024/02/29") << false;
-        QTest::addRow("%s: not a date", kind) << k << QStringLiteral("20240229")
-                                              << QStringLiteral("2024/03/05") << true;
+        QTest::addRow("%s: no such day", kind)
+            << k << QStringLiteral("2024/2/30") << QStringLiteral("2024/03/05") << true;
+        QTest::addRow("%s: leap day", kind)
+            << k << QStringLiteral("2024/2/29") << QStringLiteral("2024/02/29") << false;
+        QTest::addRow("%s: not a date", kind)
+            << k << QStringLiteral("20240229") << QStringLiteral("2024/03/05") << true;
     }
 }
 
@@ -222,10 +222,10 @@ void TestStoreParams::storedValues()
     Fixture f(kind);
     OPEN(f);
     const QList<std::pair<const char *, const char *>> params{
-        {"OPDATE", "2024/03/01"},    {"StoreID", "B01"},         {"TakeOutPriceType", "4"},
-        {"KPFontSize", "16pt"},      {"FreeDrinkSet", "12.5"},   {"VIPPointRate", "abc"},
-        {"CheckLOITEM", "y"},        {"ICType", "ic"},           {"ReturnPassword", " pw "},
-        {"InputCustCount", "y"},     {"CustCheckType", "HGO"},   {"LogoFile", "logo.bmp"},
+        {"OPDATE", "2024/03/01"}, {"StoreID", "B01"},       {"TakeOutPriceType", "4"},
+        {"KPFontSize", "16pt"},   {"FreeDrinkSet", "12.5"}, {"VIPPointRate", "abc"},
+        {"CheckLOITEM", "y"},     {"ICType", "ic"},         {"ReturnPassword", " pw "},
+        {"InputCustCount", "y"},  {"CustCheckType", "HGO"}, {"LogoFile", "logo.bmp"},
         {"CalAmtMode", "2"}};
     for (const auto &[id, value] : params)
         QVERIFY(f.setParam(QString::fromLatin1(id), QString::fromLatin1(value)));
@@ -252,8 +252,8 @@ void TestStoreParams::storedValues()
     QCOMPARE(p.HelpDeskCode, QStringLiteral("ABCD"));
     QCOMPARE(p.POSID, QStringLiteral("WS07"));
     const QString sep = QDir::separator();
-    QCOMPARE(app().LogoFile, platform::programFolder() + sep + QStringLiteral("..") + sep
-                                 + QStringLiteral("DAT") + sep + QStringLiteral("logo.bmp"));
+    QCOMPARE(app().LogoFile, platform::programFolder() + sep + QStringLiteral("..") + sep +
+                                 QStringLiteral("DAT") + sep + QStringLiteral("logo.bmp"));
 }
 
 void TestStoreParams::noticesDoNotStop()
@@ -299,8 +299,8 @@ void TestStoreParams::eInvoice_data()
             << k << QStringLiteral("N") << QString() << QStringLiteral("-") << QString()
             << QStringLiteral("<no row>") << QStringLiteral("Y") << false;
         QTest::addRow("%s: ML01 printer", kind)
-            << k << QString() << QStringLiteral("ML01") << QStringLiteral("n") << QStringLiteral("ML")
-            << QStringLiteral("Y") << QString() << true;
+            << k << QString() << QStringLiteral("ML01") << QStringLiteral("n")
+            << QStringLiteral("ML") << QStringLiteral("Y") << QString() << true;
     }
 }
 
@@ -322,7 +322,8 @@ void TestStoreParams::eInvoice()
     if (useInvE != QLatin1String("-"))
         QVERIFY(f.setParam(QStringLiteral("UseInvE"), useInvE));
     f.setSetting(QStringLiteral("MZ7"), QStringLiteral("SYS"), QStringLiteral("InvE"), invE);
-    f.setSetting(QStringLiteral("MZ7"), QStringLiteral("IP"), QStringLiteral("InvPrintType"), invPrintType);
+    f.setSetting(QStringLiteral("MZ7"), QStringLiteral("IP"), QStringLiteral("InvPrintType"),
+                 invPrintType);
 
     fdMZ7_InitMZ7();
     const StoreParams &p = app().store;
@@ -333,8 +334,9 @@ void TestStoreParams::eInvoice()
     QCOMPARE(p.InvEFolder, QStringLiteral("C:\\551inv\\green_inv_tran\\InvoiceData\\Receiver"));
     QList<Shown> expected;
     if (folderNotice)
-        expected.append({QStringLiteral("盟立電子發票資料夾") + p.InvEFolder + QStringLiteral("找不到!"),
-                         QStringLiteral("訊息視窗")});
+        expected.append(
+            {QStringLiteral("盟立電子發票資料夾") + p.InvEFolder + QStringLiteral("找不到!"),
+             QStringLiteral("訊息視窗")});
     QCOMPARE(notices(f.platform), expected);
     QVERIFY(f.platform.boxes.isEmpty());
 }
@@ -350,22 +352,22 @@ void TestStoreParams::customerDisplay_data()
     QTest::addColumn<QString>("log");
 
     const QString untouched = QStringLiteral("38400,n,8,2");
-    QTest::newRow("LED8N on COM3") << QStringLiteral("LED8N") << QStringLiteral("COM3") << true
-                                   << QStringLiteral("LED8N") << QStringLiteral("COM3")
-                                   << QStringLiteral("2400,n,8,1") << QString();
-    QTest::newRow("other type, blanks") << QStringLiteral(" VFD ") << QStringLiteral(" COM3 ") << true
-                                        << QStringLiteral("VFD") << QStringLiteral("COM3")
-                                        << QStringLiteral("9600,n,8,1") << QString();
+    QTest::newRow("LED8N on COM3")
+        << QStringLiteral("LED8N") << QStringLiteral("COM3") << true << QStringLiteral("LED8N")
+        << QStringLiteral("COM3") << QStringLiteral("2400,n,8,1") << QString();
+    QTest::newRow("other type, blanks")
+        << QStringLiteral(" VFD ") << QStringLiteral(" COM3 ") << true << QStringLiteral("VFD")
+        << QStringLiteral("COM3") << QStringLiteral("9600,n,8,1") << QString();
     QTest::newRow("SCREEN") << QStringLiteral("SCREEN") << QStringLiteral("COM3") << true
                             << QStringLiteral("SCREEN") << QStringLiteral("SCREEN") << untouched
                             << QString();
-    QTest::newRow("port cannot open") << QStringLiteral("LED8N") << QStringLiteral("COM3") << false
-                                      << QStringLiteral("LED8N") << QStringLiteral("COM3")
-                                      << untouched << QStringLiteral("CD連接埠:COM3無法開啟");
+    QTest::newRow("port cannot open")
+        << QStringLiteral("LED8N") << QStringLiteral("COM3") << false << QStringLiteral("LED8N")
+        << QStringLiteral("COM3") << untouched << QStringLiteral("CD連接埠:COM3無法開啟");
     QTest::newRow("no port") << QStringLiteral("LED8N") << QString() << true << QString()
                              << QString() << untouched << QString();
-    QTest::newRow("no type") << QString() << QStringLiteral("COM3") << true << QString() << QString()
-                             << untouched << QString();
+    QTest::newRow("no type") << QString() << QStringLiteral("COM3") << true << QString()
+                             << QString() << untouched << QString();
 }
 
 void TestStoreParams::customerDisplay()
@@ -396,7 +398,8 @@ void TestStoreParams::customerDisplay()
     if (log.isEmpty())
         QCOMPARE(f.log(), QString());
     else
-        QVERIFY2(f.log().endsWith(QStringLiteral(" => ") + log + QStringLiteral("\r\n")), qPrintable(f.log()));
+        QVERIFY2(f.log().endsWith(QStringLiteral(" => ") + log + QStringLiteral("\r\n")),
+                 qPrintable(f.log()));
     QVERIFY(f.platform.boxes.isEmpty());
 }
 
@@ -412,8 +415,9 @@ void TestStoreParams::schemaUpgrade()
     fdMZ7_InitMZ7();
     QCOMPARE(f.value(hasColumn), QStringLiteral("0"));
     if (kind == QLatin1String("postgresql")) {
-        QCOMPARE(f.value(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
-                                        "WHERE table_name = 'matlist' AND column_name = 'mattype'")),
+        QCOMPARE(f.value(QStringLiteral(
+                     "SELECT character_maximum_length FROM information_schema.columns "
+                     "WHERE table_name = 'matlist' AND column_name = 'mattype'")),
                  QStringLiteral("20"));
     }
 
@@ -453,7 +457,8 @@ void TestStoreParams::failureEndsLoading()
     QCOMPARE(p.StoreID, QString());
     QCOMPARE(p.TakeOutPriceType, QString());
     QCOMPARE(f.log(), QString());
-    QCOMPARE(f.value(QStringLiteral("SELECT count(oldvipno) FROM vippointi")), QStringLiteral("<no row>"));
+    QCOMPARE(f.value(QStringLiteral("SELECT count(oldvipno) FROM vippointi")),
+             QStringLiteral("<no row>"));
 }
 
 QTEST_MAIN(TestStoreParams)

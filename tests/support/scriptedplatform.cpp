@@ -10,8 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-ScriptedPlatform::ScriptedPlatform()
-    : m_store(m_temp.path() + QStringLiteral("/settings"))
+ScriptedPlatform::ScriptedPlatform() : m_store(m_temp.path() + QStringLiteral("/settings"))
 {
     // A suite folder of its own: the program in EXE, its files where start-up
     // would put them.
@@ -33,8 +32,7 @@ ScriptedPlatform::~ScriptedPlatform()
 }
 
 platform::MsgAnswer ScriptedPlatform::messageBox(const QString &text, platform::MsgIcon icon,
-                                                 platform::MsgButtons buttons,
-                                                 const QString &title)
+                                                 platform::MsgButtons buttons, const QString &title)
 {
     const Box box{text, icon, buttons, title};
     boxes.append(box);

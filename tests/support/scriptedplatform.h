@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMap>
 #include <QStringList>
-#include <QMap>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -28,7 +27,7 @@ public:
     struct Dialog
     {
         QString objectName, title;
-        QStringList texts; // what its labels, text areas and buttons showed
+        QStringList texts;             // what its labels, text areas and buttons showed
         QMap<QString, QString> byName; // the same texts by the widgets' object names
 
         QString text(const QString &name) const { return byName.value(name); }
@@ -47,8 +46,8 @@ public:
     QDateTime clock = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
     bool developmentRun = false;
     bool networkAlive = true;
-    QList<platform::MsgAnswer> answers;   // taken in order; OK when empty
-    QList<QString> saveAnswers;            // taken in order; cancelled when empty
+    QList<platform::MsgAnswer> answers; // taken in order; OK when empty
+    QList<QString> saveAnswers;         // taken in order; cancelled when empty
     // Our own dialogs are recorded and return at once, unanswered, unless a
     // test drives them for real (with Qt Test) or answers them here.
     bool execDialogs = false;
@@ -87,7 +86,10 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     SettingsStore &settings() override { return m_store; }
-    QString portDevice(const QString &portName) const override { return portDevices.value(portName); }
+    QString portDevice(const QString &portName) const override
+    {
+        return portDevices.value(portName);
+    }
     void endProcess(int code) override;
 
 private:

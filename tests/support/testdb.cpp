@@ -15,10 +15,10 @@ namespace {
 ConnectionPtr openAdmin(QString *error)
 {
     ErrInfo err;
-    ConnectionPtr admin = db::Connection::open(
-        QStringLiteral("Driver={PostgreSQL Unicode};") + TestDatabase::postgresServer()
-            + QStringLiteral(";Database=postgres;"),
-        9, 0, &err);
+    ConnectionPtr admin = db::Connection::open(QStringLiteral("Driver={PostgreSQL Unicode};") +
+                                                   TestDatabase::postgresServer() +
+                                                   QStringLiteral(";Database=postgres;"),
+                                               9, 0, &err);
     if (!admin && error)
         *error = err.description;
     return admin;
@@ -31,32 +31,31 @@ QString TestDatabase::postgresServer()
     return qEnvironmentVariable("QV310_TEST_PG");
 }
 
-TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas)
-    : m_kind(kind)
+TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas) : m_kind(kind)
 {
     if (kind == QLatin1String("postgresql")) {
         if (postgresServer().isEmpty()) {
-            m_error = QStringLiteral("QV310_TEST_PG is not set: run the tests through scripts/test");
+            m_error =
+                QStringLiteral("QV310_TEST_PG is not set: run the tests through scripts/test");
             return;
         }
         ConnectionPtr admin = openAdmin(&m_error);
         if (!admin)
             return;
-        m_pgName = QStringLiteral("qv310_t_")
-                   + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        m_pgName = QStringLiteral("qv310_t_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         ErrInfo err;
-        if (!admin->execute(QStringLiteral("CREATE DATABASE ") + m_pgName
-                                + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"),
+        if (!admin->execute(QStringLiteral("CREATE DATABASE ") + m_pgName +
+                                QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"),
                             nullptr, &err)) {
             m_error = err.description;
             m_pgName.clear();
             return;
         }
-        m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};") + postgresServer()
-                             + QStringLiteral(";Database=") + m_pgName + u';';
+        m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};") + postgresServer() +
+                             QStringLiteral(";Database=") + m_pgName + u';';
     } else {
-        m_folder = QDir::temp().filePath(QStringLiteral("qv310-db-")
-                                         + QUuid::createUuid().toString(QUuid::Id128).left(12));
+        m_folder = QDir::temp().filePath(QStringLiteral("qv310-db-") +
+                                         QUuid::createUuid().toString(QUuid::Id128).left(12));
         QDir().mkpath(m_folder);
         const QString file = m_folder + QStringLiteral("/main.db");
         QFile(file).open(QIODevice::WriteOnly);
@@ -81,8 +80,8 @@ TestDatabase::~TestDatabase()
         app().MainConnection.reset();
     if (!m_pgName.isEmpty()) {
         if (ConnectionPtr admin = openAdmin(nullptr))
-            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName
-                           + QStringLiteral(" WITH (FORCE)"));
+            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName +
+                           QStringLiteral(" WITH (FORCE)"));
     }
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();

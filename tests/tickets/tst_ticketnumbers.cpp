@@ -19,15 +19,24 @@ void TestTicketNumbers::count_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<int>("seqLens");
     QTest::addColumn<qint64>("count");
-    QTest::newRow("letter prefix") << "A00001" << "A00500" << 5 << qint64(500);
-    QTest::newRow("digits only") << "0001" << "0100" << 5 << qint64(100);
-    QTest::newRow("sequence wraps the prefix") << "10999" << "11001" << 3 << qint64(-997);
-    QTest::newRow("prefix change runs backwards") << "A99990" << "B00009" << 5 << qint64(-99980);
-    QTest::newRow("sequence starts with a letter") << "AB001" << "AB009" << 5 << qint64(1);
-    QTest::newRow("sequence part with trailing letter") << "X12A" << "X15A" << 3 << qint64(4);
-    QTest::newRow("shorter than the sequence") << "12" << "99" << 5 << qint64(88);
-    QTest::newRow("single ticket") << "GT00007" << "GT00007" << 5 << qint64(1);
-    QTest::newRow("long sequence") << "C000000000001" << "C000000000123" << 12 << qint64(123);
+    QTest::newRow("letter prefix") << "A00001"
+                                   << "A00500" << 5 << qint64(500);
+    QTest::newRow("digits only") << "0001"
+                                 << "0100" << 5 << qint64(100);
+    QTest::newRow("sequence wraps the prefix") << "10999"
+                                               << "11001" << 3 << qint64(-997);
+    QTest::newRow("prefix change runs backwards") << "A99990"
+                                                  << "B00009" << 5 << qint64(-99980);
+    QTest::newRow("sequence starts with a letter") << "AB001"
+                                                   << "AB009" << 5 << qint64(1);
+    QTest::newRow("sequence part with trailing letter") << "X12A"
+                                                        << "X15A" << 3 << qint64(4);
+    QTest::newRow("shorter than the sequence") << "12"
+                                               << "99" << 5 << qint64(88);
+    QTest::newRow("single ticket") << "GT00007"
+                                   << "GT00007" << 5 << qint64(1);
+    QTest::newRow("long sequence") << "C000000000001"
+                                   << "C000000000123" << 12 << qint64(123);
 }
 
 void TestTicketNumbers::count()

@@ -28,10 +28,11 @@ TKCRecord sampleRecord()
 QVariantList row(qint64 rno)
 {
     QSqlQuery q;
-    app().MainConnection->select(QStringLiteral("SELECT CSNO, TKDscp, TKDate, TKValidDate, TKCount, TKCountU, "
-                                                "TKCountD, TKPrice, Remark, FileDate, UpdDate FROM TK_C WHERE RNo = ")
-                                     + QString::number(rno),
-                                 q);
+    app().MainConnection->select(
+        QStringLiteral("SELECT CSNO, TKDscp, TKDate, TKValidDate, TKCount, TKCountU, "
+                       "TKCountD, TKPrice, Remark, FileDate, UpdDate FROM TK_C WHERE RNo = ") +
+            QString::number(rno),
+        q);
     QVariantList values;
     if (q.next()) {
         for (int i = 0; i < 11; ++i)
@@ -60,16 +61,22 @@ void TestTKC::statements()
     app().DateQuote = QStringLiteral("'");
     TKCRecord r = sampleRecord();
     r.RNo = 42;
-    QCOMPARE(buildAddTKCSQL(r),
-             QStringLiteral("INSERT INTO TK_C (  CSNO,  TKType,  TKDscp,  TKNoB,  TKNoE,  TKDate,  TKValidDate, "
-                            " TKCount,  TKCountU,  TKCountD,  TKPrice,  StoreID,  Remark,  FileDate  ) VALUES ( "
-                            "'20240305-001', 'GT', '禮券 ''VIP''', 'A00001', 'A00500', '2024-03-05', '2025-03-04', "
-                            "500, 0, 0, 0, 'A01', 'O''Neil 的年終禮券', now()) "));
-    QCOMPARE(buildUpdTKCSQL(r),
-             QStringLiteral("UPDATE TK_C SET  CSNO = '20240305-001',  TKType = 'GT',  TKDscp = '禮券 ''VIP''', "
-                            " TKNoB = 'A00001',  TKNoE = 'A00500',  TKDate = '2024-03-05',  TKValidDate = '2025-03-04', "
-                            " TKCount = 500,  TKCountU = 0,  TKCountD = 0,  TKPrice = 0,  StoreID = 'A01', "
-                            " Remark = 'O''Neil 的年終禮券',  FileDate =  FileDate ,  UpdDate =  now() WHERE RNo = 42"));
+    QCOMPARE(
+        buildAddTKCSQL(r),
+        QStringLiteral(
+            "INSERT INTO TK_C (  CSNO,  TKType,  TKDscp,  TKNoB,  TKNoE,  TKDate,  TKValidDate, "
+            " TKCount,  TKCountU,  TKCountD,  TKPrice,  StoreID,  Remark,  FileDate  ) VALUES ( "
+            "'20240305-001', 'GT', '禮券 ''VIP''', 'A00001', 'A00500', '2024-03-05', '2025-03-04', "
+            "500, 0, 0, 0, 'A01', 'O''Neil 的年終禮券', now()) "));
+    QCOMPARE(
+        buildUpdTKCSQL(r),
+        QStringLiteral(
+            "UPDATE TK_C SET  CSNO = '20240305-001',  TKType = 'GT',  TKDscp = '禮券 ''VIP''', "
+            " TKNoB = 'A00001',  TKNoE = 'A00500',  TKDate = '2024-03-05',  TKValidDate = "
+            "'2025-03-04', "
+            " TKCount = 500,  TKCountU = 0,  TKCountD = 0,  TKPrice = 0,  StoreID = 'A01', "
+            " Remark = 'O''Neil 的年終禮券',  FileDate =  FileDate ,  UpdDate =  now() WHERE RNo = "
+            "42"));
 }
 
 void TestTKC::insertAndRewrite()
@@ -100,7 +107,8 @@ void TestTKC::insertAndRewrite()
 
     // Values written elsewhere into the three zero columns are overwritten.
     QVERIFY(conn.execute(QStringLiteral("UPDATE TK_C SET TKCountU = 5, TKCountD = 6, TKPrice = 7, "
-                                        "FileDate = '2020-01-02 03:04:05' WHERE RNo = %1").arg(first.RNo)));
+                                        "FileDate = '2020-01-02 03:04:05' WHERE RNo = %1")
+                             .arg(first.RNo)));
     first.TKNoE = QStringLiteral("A00600");
     first.TKCount = 600;
     first.Remark = QStringLiteral("改為六百張");
@@ -120,7 +128,8 @@ void TestTKC::insertAndRewrite()
 void TestTKC::failedInsertIsReported()
 {
     ScriptedPlatform platform;
-    TestDatabase database(QStringLiteral("sqlite"), {QStringLiteral("system"), QStringLiteral("tickets")});
+    TestDatabase database(QStringLiteral("sqlite"),
+                          {QStringLiteral("system"), QStringLiteral("tickets")});
     QVERIFY(database.connectMain());
     TKCRecord r = sampleRecord();
     QVERIFY(ADD_TK_C(r, *app().MainConnection));

@@ -30,39 +30,52 @@ void TestSuiteSetup::createAndStart()
     suite::Options options;
     if (kind == QLatin1String("postgresql")) {
         const auto pg = db::parseConnectionString(database.connectionString());
-        options.postgres = QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
-                               .arg(pg.value(QStringLiteral("server")), pg.value(QStringLiteral("port")),
-                                    pg.value(QStringLiteral("uid")), pg.value(QStringLiteral("pwd")),
-                                    pg.value(QStringLiteral("database")));
+        options.postgres =
+            QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
+                .arg(pg.value(QStringLiteral("server")), pg.value(QStringLiteral("port")),
+                     pg.value(QStringLiteral("uid")), pg.value(QStringLiteral("pwd")),
+                     pg.value(QStringLiteral("database")));
     }
     QString error;
     const QString folder = platform.tempPath();
     QVERIFY2(suite::create(folder, options, &error), qPrintable(error));
-    QVERIFY2(suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error), qPrintable(error));
-    QVERIFY2(suite::handover(folder, QStringLiteral("CLERK"), platform.store(), &error), qPrintable(error));
+    QVERIFY2(
+        suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error),
+        qPrintable(error));
+    QVERIFY2(suite::handover(folder, QStringLiteral("CLERK"), platform.store(), &error),
+             qPrintable(error));
 
     // What the menu program leaves: no password in the connection string,
     // the password itself scrambled.
     SettingsStore &store = platform.store();
-    const QString cs = store.getSetting(QStringLiteral("DU_VEZ"), QStringLiteral("ADOCntStr"), QStringLiteral("MZ"));
+    const QString cs = store.getSetting(QStringLiteral("DU_VEZ"), QStringLiteral("ADOCntStr"),
+                                        QStringLiteral("MZ"));
     QVERIFY(!cs.contains(QLatin1String("Pwd"), Qt::CaseInsensitive));
-    QCOMPARE(store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID")), QStringLiteral("VIEW"));
-    QCOMPARE(store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")), QStringLiteral("CLERK"));
+    QCOMPARE(store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID")),
+             QStringLiteral("VIEW"));
+    QCOMPARE(
+        store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
+        QStringLiteral("CLERK"));
     if (kind == QLatin1String("postgresql")) {
-        const QString scrambled = store.getSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"), QStringLiteral("MZ"));
+        const QString scrambled = store.getSetting(QStringLiteral("DU_VEZ"),
+                                                   QStringLiteral("DBPWD"), QStringLiteral("MZ"));
         QVERIFY(!scrambled.isEmpty());
-        QVERIFY(scrambled != db::parseConnectionString(database.connectionString()).value(QStringLiteral("pwd")));
+        QVERIFY(
+            scrambled !=
+            db::parseConnectionString(database.connectionString()).value(QStringLiteral("pwd")));
     }
 
     // The program starts on it and sees the demo data.
     QVERIFY(Main());
     QVERIFY(!platform.ended);
-    QCOMPARE(app().DatabaseKind, kind == QLatin1String("postgresql") ? QStringLiteral("PG_SQL") : QStringLiteral("SQLITE"));
+    QCOMPARE(app().DatabaseKind, kind == QLatin1String("postgresql") ? QStringLiteral("PG_SQL")
+                                                                     : QStringLiteral("SQLITE"));
     QSqlQuery q;
     QVERIFY(app().MainConnection->select(
-        QStringLiteral("SELECT (SELECT count(*) FROM TK_C), (SELECT count(*) FROM TK_H), "
-                       "(SELECT count(*) FROM TK_I), (SELECT count(*) FROM TK_I WHERE UStoreID <> ''), "
-                       "(SELECT count(*) FROM xxCODE WHERE Left(CodeType, 6) = 'TKType')"),
+        QStringLiteral(
+            "SELECT (SELECT count(*) FROM TK_C), (SELECT count(*) FROM TK_H), "
+            "(SELECT count(*) FROM TK_I), (SELECT count(*) FROM TK_I WHERE UStoreID <> ''), "
+            "(SELECT count(*) FROM xxCODE WHERE Left(CodeType, 6) = 'TKType')"),
         q));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 4);

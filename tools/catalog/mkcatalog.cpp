@@ -29,11 +29,13 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalog"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalog"));
         db.setDatabaseName(temp);
         ok = db.open();
         QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("CREATE TABLE Msg (MsgID VARCHAR(30) PRIMARY KEY, MsgText TEXT)"));
+        ok = ok && q.exec(QStringLiteral(
+                       "CREATE TABLE Msg (MsgID VARCHAR(30) PRIMARY KEY, MsgText TEXT)"));
         ok = ok && db.transaction();
         ok = ok && q.prepare(QStringLiteral("INSERT INTO Msg (MsgID, MsgText) VALUES (?, ?)"));
         int lineNo = 0;

@@ -13,7 +13,8 @@ namespace {
 int usage()
 {
     std::fputs("usage:\n"
-               "  qv310-suite create DIR [--postgres \"Server=..;Port=..;Uid=..;Pwd=..;Database=..\"] [--empty]\n"
+               "  qv310-suite create DIR [--postgres "
+               "\"Server=..;Port=..;Uid=..;Pwd=..;Database=..\"] [--empty]\n"
                "  qv310-suite install DIR --exe PATH --catalog PATH\n"
                "  qv310-suite handover DIR [--user USERID]\n",
                stderr);
@@ -48,8 +49,8 @@ int main(int argc, char *argv[])
                             option(args, QStringLiteral("--catalog")), &error);
     } else if (command == QLatin1String("handover")) {
         FileSettingsStore store(FileSettingsStore::defaultRootFolder());
-        ok = suite::handover(folder, option(args, QStringLiteral("--user"), QStringLiteral("ADMIN")),
-                             store, &error);
+        ok = suite::handover(
+            folder, option(args, QStringLiteral("--user"), QStringLiteral("ADMIN")), store, &error);
     } else {
         return usage();
     }

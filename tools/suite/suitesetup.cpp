@@ -78,13 +78,22 @@ bool fillSystemDemo(db::Connection &conn, QString *error)
 {
     const QString t = now(conn);
     QStringList sql;
-    sql << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('StoreID', 'A01', %1)").arg(t)
-        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('TKSeqLens', '5', %1)").arg(t)
-        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('SlipRemark', '示範票券公司', %1)").arg(t)
-        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', '%1', %2)")
+    sql << QStringLiteral(
+               "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('StoreID', 'A01', %1)")
+               .arg(t)
+        << QStringLiteral(
+               "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('TKSeqLens', '5', %1)")
+               .arg(t)
+        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES "
+                          "('SlipRemark', '示範票券公司', %1)")
+               .arg(t)
+        << QStringLiteral(
+               "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', '%1', %2)")
                .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), t);
-    const char *stores[][4] = {{"A01", "台北總店", "N", "1"}, {"A02", "新竹分店", "N", "2"},
-                               {"B01", "台中分店", "C", "1"}, {"C01", "高雄分店", "S", "1"}};
+    const char *stores[][4] = {{"A01", "台北總店", "N", "1"},
+                               {"A02", "新竹分店", "N", "2"},
+                               {"B01", "台中分店", "C", "1"},
+                               {"C01", "高雄分店", "S", "1"}};
     for (const auto &s : stores) {
         sql << QStringLiteral("INSERT INTO store (StoreID, StoreName, ZoneNo, ListNo, FileDate) "
                               "VALUES ('%1', '%2', '%3', %4, %5)")
@@ -113,59 +122,82 @@ bool fillTicketDemo(db::Connection &conn, QString *error)
         int count;
     };
     const Batch batches[] = {
-        {"20261201-001", "GT", "禮券", "A01", "GT00001", "GT00500", "2026-12-01", "2027-12-31", "年終禮券", 500},
-        {"20261201-002", "CG", "折價券", "A02", "CG10001", "CG10200", "2026-12-01", "2027-06-30", "週年慶折價券", 200},
-        {"20261205-001", "GT", "禮券", "B01", "GT00501", "GT01000", "2026-12-05", "2027-12-31", "", 500},
-        {"20261205-002", "MV", "電影票", "C01", "MV00001", "MV00100", "2026-12-05", "2027-03-31", "員工福利 'A'", 100},
+        {"20261201-001", "GT", "禮券", "A01", "GT00001", "GT00500", "2026-12-01", "2027-12-31",
+         "年終禮券", 500},
+        {"20261201-002", "CG", "折價券", "A02", "CG10001", "CG10200", "2026-12-01", "2027-06-30",
+         "週年慶折價券", 200},
+        {"20261205-001", "GT", "禮券", "B01", "GT00501", "GT01000", "2026-12-05", "2027-12-31", "",
+         500},
+        {"20261205-002", "MV", "電影票", "C01", "MV00001", "MV00100", "2026-12-05", "2027-03-31",
+         "員工福利 'A'", 100},
     };
     for (const Batch &b : batches) {
-        sql << QStringLiteral("INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
-                              "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) VALUES "
-                              "('%1', '%2', '%3', '%4', '%5', '%6', '%7', %8, 0, 0, 0, '%9', '%10', %11)")
-                   .arg(QString::fromUtf8(b.csno), QString::fromUtf8(b.type), QString::fromUtf8(b.dscp),
-                        QString::fromUtf8(b.first), QString::fromUtf8(b.last), QString::fromUtf8(b.date),
+        sql << QStringLiteral(
+                   "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
+                   "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) VALUES "
+                   "('%1', '%2', '%3', '%4', '%5', '%6', '%7', %8, 0, 0, 0, '%9', '%10', %11)")
+                   .arg(QString::fromUtf8(b.csno), QString::fromUtf8(b.type),
+                        QString::fromUtf8(b.dscp), QString::fromUtf8(b.first),
+                        QString::fromUtf8(b.last), QString::fromUtf8(b.date),
                         QString::fromUtf8(b.valid))
                    .arg(b.count)
-                   .arg(QString::fromUtf8(b.store), QString::fromUtf8(b.remark).replace(u'\'', QStringLiteral("''")), t);
+                   .arg(QString::fromUtf8(b.store),
+                        QString::fromUtf8(b.remark).replace(u'\'', QStringLiteral("''")), t);
     }
-    sql << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES ('TK_C', '20261201', 3, %1, %1)").arg(t)
-        << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES ('TK_C', '20261205', 3, %1, %1)").arg(t);
+    sql << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES "
+                          "('TK_C', '20261201', 3, %1, %1)")
+               .arg(t)
+        << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES "
+                          "('TK_C', '20261205', 3, %1, %1)")
+               .arg(t);
 
     struct Sale
     {
-        const char *csno, *batch, *type, *dscp, *first, *last, *date, *store, *valid, *cust, *tel, *remark;
+        const char *csno, *batch, *type, *dscp, *first, *last, *date, *store, *valid, *cust, *tel,
+            *remark;
         int firstNo, count, price;
     };
     const Sale sales[] = {
-        {"20261201-001", "S20261208-01", "GT", "禮券", "GT00001", "GT00100", "2026-12-08", "A01", "2027-12-31",
-         "王小明", "02-2345-6789", "公司尾牙", 1, 100, 500},
-        {"20261201-001", "S20261209-01", "GT", "禮券", "GT00201", "GT00250", "2026-12-09", "A02", "2027-12-31",
-         "林美華", "03-555-1234", "", 201, 50, 500},
-        {"20261201-002", "S20261210-01", "CG", "折價券", "CG10001", "CG10020", "2026-12-10", "A02", "2027-06-30",
-         "陳大同", "0912-345-678", "門市活動", 10001, 20, 100},
+        {"20261201-001", "S20261208-01", "GT", "禮券", "GT00001", "GT00100", "2026-12-08", "A01",
+         "2027-12-31", "王小明", "02-2345-6789", "公司尾牙", 1, 100, 500},
+        {"20261201-001", "S20261209-01", "GT", "禮券", "GT00201", "GT00250", "2026-12-09", "A02",
+         "2027-12-31", "林美華", "03-555-1234", "", 201, 50, 500},
+        {"20261201-002", "S20261210-01", "CG", "折價券", "CG10001", "CG10020", "2026-12-10", "A02",
+         "2027-06-30", "陳大同", "0912-345-678", "門市活動", 10001, 20, 100},
     };
     for (const Sale &s : sales) {
-        sql << QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, StoreID, "
-                              "TKValidDate, TKCount, TKPrice, TKAmt, TKCust, TEL1, Mobile, ZIP, ADDR1, ADDR2, "
-                              "Remark, FileDate) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', '%7', '%8', '%9', ")
-                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch), QString::fromUtf8(s.type),
-                            QString::fromUtf8(s.dscp), QString::fromUtf8(s.first), QString::fromUtf8(s.last),
-                            QString::fromUtf8(s.date), QString::fromUtf8(s.store), QString::fromUtf8(s.valid))
-                   + QStringLiteral("%1, %2, %3, '%4', '%5', '', '100', '台北市', '中正區忠孝西路1號', '%6', %7)")
-                         .arg(s.count).arg(s.price).arg(s.count * s.price)
-                         .arg(QString::fromUtf8(s.cust), QString::fromUtf8(s.tel), QString::fromUtf8(s.remark), t);
+        sql << QStringLiteral(
+                   "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, "
+                   "StoreID, "
+                   "TKValidDate, TKCount, TKPrice, TKAmt, TKCust, TEL1, Mobile, ZIP, ADDR1, ADDR2, "
+                   "Remark, FileDate) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', '%7', '%8', "
+                   "'%9', ")
+                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch),
+                            QString::fromUtf8(s.type), QString::fromUtf8(s.dscp),
+                            QString::fromUtf8(s.first), QString::fromUtf8(s.last),
+                            QString::fromUtf8(s.date), QString::fromUtf8(s.store),
+                            QString::fromUtf8(s.valid)) +
+                   QStringLiteral("%1, %2, %3, '%4', '%5', '', '100', '台北市', "
+                                  "'中正區忠孝西路1號', '%6', %7)")
+                       .arg(s.count)
+                       .arg(s.price)
+                       .arg(s.count * s.price)
+                       .arg(QString::fromUtf8(s.cust), QString::fromUtf8(s.tel),
+                            QString::fromUtf8(s.remark), t);
         const int width = int(qstrlen(s.first)) - 2;
         for (int i = 0; i < s.count; ++i) {
             const int no = s.firstNo + i;
             // The first three tenths of each sale came back to a store.
             const bool returned = i < s.count * 3 / 10;
-            sql << QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
-                                  "UStoreID, DelMark, TKRemark, TKPrice, FileDate) VALUES "
-                                  "('%1%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '', '', %10, %11)")
+            sql << QStringLiteral(
+                       "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
+                       "UStoreID, DelMark, TKRemark, TKPrice, FileDate) VALUES "
+                       "('%1%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '', '', %10, %11)")
                        .arg(QString::fromUtf8(s.type))
                        .arg(no, width, 10, QLatin1Char('0'))
-                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch), QString::fromUtf8(s.type),
-                            QString::fromUtf8(s.date), QString::fromUtf8(s.store),
+                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch),
+                            QString::fromUtf8(s.type), QString::fromUtf8(s.date),
+                            QString::fromUtf8(s.store),
                             returned ? QStringLiteral("'2026-12-11'") : QStringLiteral("NULL"),
                             returned ? QStringLiteral("B01") : QString())
                        .arg(s.price)
@@ -179,13 +211,13 @@ bool fillMenuDemo(db::Connection &conn, const QString &appId, QString *error)
 {
     const QString t = now(conn);
     QStringList sql;
-    const char *users[][3] = {{"ADMIN", "系統管理員", "ADMIN"},
-                              {"CLERK", "門市人員", "VIEW"},
-                              {"GUEST", "訪客", "NONE"}};
+    const char *users[][3] = {
+        {"ADMIN", "系統管理員", "ADMIN"}, {"CLERK", "門市人員", "VIEW"}, {"GUEST", "訪客", "NONE"}};
     for (const auto &u : users) {
         sql << QStringLiteral("INSERT INTO ID_User (UserID, UserName, GrpID, FileDate) "
                               "VALUES ('%1', '%2', '%3', %4)")
-                   .arg(QString::fromUtf8(u[0]), QString::fromUtf8(u[1]), QString::fromUtf8(u[2]), t);
+                   .arg(QString::fromUtf8(u[0]), QString::fromUtf8(u[1]), QString::fromUtf8(u[2]),
+                        t);
     }
     // ADMIN may do everything, VIEW only look and print, NONE may not run QV310.
     const char *rights[][7] = {{"ADMIN", "Y", "Y", "Y", "Y", "Y", "Y"},
@@ -214,8 +246,8 @@ bool create(const QString &folder, const Options &options, QString *error)
         }
     }
     const QString ini = QStringLiteral("[PARAM]\r\nCustName=示範門市\r\nCorpName=示範票券公司\r\n"
-                                       "Calendar=YYYY/MM/DD\r\nDateSep=/\r\nPwdKey=")
-                        + defaultPasswordKey() + QStringLiteral("\r\n");
+                                       "Calendar=YYYY/MM/DD\r\nDateSep=/\r\nPwdKey=") +
+                        defaultPasswordKey() + QStringLiteral("\r\n");
     if (!writeText(datPath(folder, QStringLiteral("ZAROVUZ.INI")), ini, error))
         return false;
 
@@ -232,18 +264,19 @@ bool create(const QString &folder, const Options &options, QString *error)
         const QMap<QString, QString> pg = db::parseConnectionString(options.postgres);
         mainPassword = pg.value(QStringLiteral("pwd"), pg.value(QStringLiteral("password")));
         mainCs = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
-                     .arg(pg.value(QStringLiteral("server")), pg.value(QStringLiteral("port"), QStringLiteral("5432")),
+                     .arg(pg.value(QStringLiteral("server")),
+                          pg.value(QStringLiteral("port"), QStringLiteral("5432")),
                           pg.value(QStringLiteral("database")), pg.value(QStringLiteral("uid")));
         main = openOrFail(mainCs + QStringLiteral(";Pwd=") + mainPassword + u';', error);
     }
-    if (!main || !schema::apply(*main, QStringLiteral("system"), error)
-        || !schema::apply(*main, QStringLiteral("tickets"), error))
+    if (!main || !schema::apply(*main, QStringLiteral("system"), error) ||
+        !schema::apply(*main, QStringLiteral("tickets"), error))
         return false;
     if (options.demoData) {
         db::Transaction transaction(*main);
         ErrInfo err;
-        if (!transaction.begin(&err) || !fillSystemDemo(*main, error) || !fillTicketDemo(*main, error)
-            || !transaction.commit(&err)) {
+        if (!transaction.begin(&err) || !fillSystemDemo(*main, error) ||
+            !fillTicketDemo(*main, error) || !transaction.commit(&err)) {
             if (error->isEmpty())
                 *error = err.description;
             return false;
@@ -259,13 +292,12 @@ bool create(const QString &folder, const Options &options, QString *error)
 
     const QString key = IniGetString(datPath(folder, QStringLiteral("ZAROVUZ.INI")),
                                      QStringLiteral("PARAM"), QStringLiteral("PwdKey"));
-    const QString suiteIni = u'[' + suiteSection + QStringLiteral("]\n")
-                             + QStringLiteral("APID=") + options.appId + u'\n'
-                             + QStringLiteral("MainConnection=") + mainCs + u'\n'
-                             + QStringLiteral("MainPassword=")
-                             + QString::fromLatin1(Encrypt(mainPassword, key).toUtf8().toHex()) + u'\n'
-                             + QStringLiteral("MenuConnection=Driver={SQLite3};Database=") + menuPath
-                             + QStringLiteral(";\n");
+    const QString suiteIni = u'[' + suiteSection + QStringLiteral("]\n") + QStringLiteral("APID=") +
+                             options.appId + u'\n' + QStringLiteral("MainConnection=") + mainCs +
+                             u'\n' + QStringLiteral("MainPassword=") +
+                             QString::fromLatin1(Encrypt(mainPassword, key).toUtf8().toHex()) +
+                             u'\n' + QStringLiteral("MenuConnection=Driver={SQLite3};Database=") +
+                             menuPath + QStringLiteral(";\n");
     return writeText(datPath(folder, QStringLiteral("SUITE.INI")), suiteIni, error);
 }
 
@@ -301,19 +333,20 @@ bool handover(const QString &folder, const QString &userId, SettingsStore &store
         QSqlQuery q;
         if (menu->select(QStringLiteral("SELECT GrpID FROM ID_User WHERE UserID = '%1'")
                              .arg(QString(userId).replace(u'\'', QStringLiteral("''"))),
-                         q) && q.next())
+                         q) &&
+            q.next())
             group = q.value(0).toString();
     }
 
     const QString sys = QStringLiteral("SYS");
     const QString id = QStringLiteral("ID");
     const QString duVez = QStringLiteral("DU_VEZ");
-    bool ok = store.saveSetting(sys, id, QStringLiteral("APID"), appId)
-              && store.saveSetting(duVez, QStringLiteral("ADOCntStr"), appId, mainCs)
-              && store.saveSetting(duVez, QStringLiteral("DBPWD"), appId, scrambled)
-              && store.saveSetting(sys, id, QStringLiteral("UserID"), userId)
-              && store.saveSetting(sys, id, QStringLiteral("GrpID"), group)
-              && store.saveSetting(sys, id, QStringLiteral("DAVERICNTSTR"), menuCs);
+    bool ok = store.saveSetting(sys, id, QStringLiteral("APID"), appId) &&
+              store.saveSetting(duVez, QStringLiteral("ADOCntStr"), appId, mainCs) &&
+              store.saveSetting(duVez, QStringLiteral("DBPWD"), appId, scrambled) &&
+              store.saveSetting(sys, id, QStringLiteral("UserID"), userId) &&
+              store.saveSetting(sys, id, QStringLiteral("GrpID"), group) &&
+              store.saveSetting(sys, id, QStringLiteral("DAVERICNTSTR"), menuCs);
     if (!ok)
         *error = QStringLiteral("cannot write the settings store");
     return ok;
