@@ -69,7 +69,12 @@ bool apply(db::Connection &connection, const QString &name, QString *error)
             return false;
         }
     }
-    return transaction.commit(&err) || (error && (*error = err.description, false));
+    if (!transaction.commit(&err)) {
+        if (error)
+            *error = err.description;
+        return false;
+    }
+    return true;
 }
 
 } // namespace schema

@@ -1,6 +1,5 @@
 #include "db/connection.h"
 #include "platform/dbprovider.h"
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "testdb.h"
@@ -13,12 +12,6 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-QString readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
-}
 
 // A scripted start with a LOG folder and the menu program's hand-over.
 struct Start
@@ -304,7 +297,7 @@ void TestConnection::failedConnectionMasksPassword()
     QCOMPARE(box.icon, platform::MsgIcon::Critical);
     QCOMPARE(box.text, QStringLiteral("連線失敗!") + crlf + connectionString +
                            QStringLiteral(";Password=****;") + crlf);
-    const QString errors = readAll(app().ErrFile);
+    const QString errors = ScriptedPlatform::readTextFile(app().ErrFile);
     QVERIFY(errors.contains(QStringLiteral("處理程序: (ConnectADO:") + connectionString +
                             QStringLiteral(";Password=****;)")));
     QVERIFY(!errors.contains(QStringLiteral("top-secret")));
@@ -385,7 +378,8 @@ void TestConnection::odbcConnection()
     const QString file =
         db::parseConnectionString(database.connectionString()).value(QStringLiteral("database"));
     const QString cs = QStringLiteral("Driver={QV310 SQLite ODBC};Database=") + file + u';';
-    QVERIFY2(ConnectADO(cs, app().MainConnection), qPrintable(readAll(app().ErrFile)));
+    QVERIFY2(ConnectADO(cs, app().MainConnection),
+             qPrintable(ScriptedPlatform::readTextFile(app().ErrFile)));
     QCOMPARE(app().MainConnection->driverName(), QStringLiteral("QODBC"));
     SetDBType();
     QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));

@@ -1,6 +1,5 @@
 #include "db/params.h"
 #include "db/sqlvalues.h"
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "testdb.h"
@@ -33,11 +32,7 @@ struct Fixture
         return q.value(0).toInt();
     }
 
-    QString errors() const
-    {
-        QFile f(app().ErrFile);
-        return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
-    }
+    QString errors() const { return platform.errorLog(); }
 };
 
 #define OPEN(fixture)                                                                              \

@@ -1,6 +1,5 @@
 #include "db/runningnumbers.h"
 #include "db/sqlvalues.h"
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "testdb.h"
@@ -136,10 +135,7 @@ void TestRunningNumbers::storedProcedureFailing()
     QCOMPARE(app().LastMsg, QStringLiteral("SQL編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
     QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(),
              QStringLiteral("getNoNext"));
-    QFile err(app().ErrFile);
-    QVERIFY(err.open(QIODevice::ReadOnly));
-    QVERIFY(platform::decodeSystemText(err.readAll())
-                .contains(QStringLiteral("處理程序: (getNoNext)")));
+    QVERIFY(f.platform.errorLog().contains(QStringLiteral("處理程序: (getNoNext)")));
     QVERIFY(f.platform.boxes.isEmpty());
 }
 

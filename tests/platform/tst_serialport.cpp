@@ -1,5 +1,4 @@
 #include "platform/desktopplatform.h"
-#include "platform/textfile.h"
 #include "pty.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
@@ -10,12 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QString readLog()
-{
-    QFile f(app().LogFile);
-    return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
-}
 
 } // namespace
 
@@ -139,7 +132,7 @@ void TestSerialPort::resetComPort()
         QCOMPARE(platform.boxes[0].icon, platform::MsgIcon::Exclamation);
         QCOMPARE(app().LastMsg, box);
     }
-    const QString written = readLog();
+    const QString written = ScriptedPlatform::readTextFile(app().LogFile);
     if (log.isEmpty())
         QVERIFY(written.isEmpty());
     else

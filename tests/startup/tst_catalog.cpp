@@ -1,4 +1,3 @@
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "startup/catalog.h"
@@ -40,11 +39,8 @@ QString programFolder(const ScriptedPlatform &platform)
 
 int recordsIn(const QString &path, const QString &label)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return int(platform::decodeSystemText(f.readAll())
-                   .count(QStringLiteral("處理程序: (") + label + u')'));
+    return int(
+        ScriptedPlatform::readTextFile(path).count(QStringLiteral("處理程序: (") + label + u')'));
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "db/sqlvalues.h"
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "startup/errlog.h"
@@ -11,12 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QString readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
-}
 
 void makeFile(const QString &path, qint64 size)
 {
@@ -62,7 +55,7 @@ void TestLogs::errorRecordLines()
                                             "訊息: \r\n"
                                             "     負數\r\n"
                                             "\r\n");
-    QCOMPARE(readAll(app().ErrFile), expected);
+    QCOMPARE(ScriptedPlatform::readTextFile(app().ErrFile), expected);
 }
 
 void TestLogs::writeErrLogShowsAndBeeps()
@@ -79,7 +72,7 @@ void TestLogs::writeErrLogShowsAndBeeps()
     QCOMPARE(box.icon, platform::MsgIcon::Exclamation);
     QCOMPARE(box.title, QStringLiteral("票券發行作業"));
     QCOMPARE(platform.pointers, QList<platform::MousePointer>{platform::MousePointer::Default});
-    QVERIFY(readAll(app().ErrFile).contains(QStringLiteral("(sub_Main)")));
+    QVERIFY(ScriptedPlatform::readTextFile(app().ErrFile).contains(QStringLiteral("(sub_Main)")));
 }
 
 void TestLogs::quietRecordOnly()
@@ -89,7 +82,7 @@ void TestLogs::quietRecordOnly()
     QCOMPARE(platform.beeps, 0);
     QVERIFY(platform.boxes.isEmpty());
     QVERIFY(platform.pointers.isEmpty());
-    QVERIFY(readAll(app().ErrFile).contains(QStringLiteral("(LocalMsg)")));
+    QVERIFY(ScriptedPlatform::readTextFile(app().ErrFile).contains(QStringLiteral("(LocalMsg)")));
 }
 
 void TestLogs::missingLogFolderLosesRecord()
@@ -111,9 +104,10 @@ void TestLogs::writeLogLine()
     platform.clock = platform.clock.addSecs(3600 * 10);
     const QString other = platform.tempPath() + QStringLiteral("/LOG/other.log");
     WriteLog(QStringLiteral("second"), other);
-    QCOMPARE(readAll(app().LogFile),
+    QCOMPARE(ScriptedPlatform::readTextFile(app().LogFile),
              QStringLiteral("2024-03-05 14:07:09 => 無法連線到總部票券資料庫;10.0.0.1\r\n"));
-    QCOMPARE(readAll(other), QStringLiteral("2024-03-06 00:07:09 => second\r\n"));
+    QCOMPARE(ScriptedPlatform::readTextFile(other),
+             QStringLiteral("2024-03-06 00:07:09 => second\r\n"));
 }
 
 void TestLogs::sizeLimits_data()
@@ -206,7 +200,8 @@ void TestLogs::apLogFailureIsQuiet()
     QVERIFY(database.connectMain());
     WriteAPLog(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("m"));
     QVERIFY(platform.boxes.isEmpty());
-    QVERIFY(readAll(app().ErrFile).contains(QStringLiteral("處理程序: (WriteAPLog)")));
+    QVERIFY(ScriptedPlatform::readTextFile(app().ErrFile)
+                .contains(QStringLiteral("處理程序: (WriteAPLog)")));
 }
 
 QTEST_GUILESS_MAIN(TestLogs)

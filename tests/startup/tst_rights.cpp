@@ -1,5 +1,4 @@
 #include "platform/dbprovider.h"
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "startup/catalog.h"
@@ -73,11 +72,7 @@ struct Fixture
         return names;
     }
 
-    QString errors() const
-    {
-        QFile f(app().ErrFile);
-        return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
-    }
+    QString errors() const { return platform.errorLog(); }
 };
 
 QString nullable(const QVariant &flag)

@@ -1,5 +1,4 @@
 #include "../platform/pty.h"
-#include "platform/textfile.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "startup/storeparams.h"
@@ -93,13 +92,8 @@ struct Fixture
         platform.store().saveSetting(app, section, key, value);
     }
 
-    static QString readFile(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
-    }
-    QString errors() const { return readFile(app().ErrFile); }
-    QString log() const { return readFile(app().LogFile); }
+    QString errors() const { return platform.errorLog(); }
+    QString log() const { return platform.actionLog(); }
 
     // The next start of the program on the same database and settings.
     void restart()

@@ -1,10 +1,12 @@
 #include "scriptedplatform.h"
 
+#include "platform/textfile.h"
 #include "startup/appcontext.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,6 +41,22 @@ platform::MsgAnswer ScriptedPlatform::messageBox(const QString &text, platform::
     if (onBox)
         onBox(box);
     return answers.isEmpty() ? platform::MsgAnswer::OK : answers.takeFirst();
+}
+
+QString ScriptedPlatform::readTextFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
+}
+
+QString ScriptedPlatform::errorLog() const
+{
+    return readTextFile(app().ErrFile);
+}
+
+QString ScriptedPlatform::actionLog() const
+{
+    return readTextFile(app().LogFile);
 }
 
 int ScriptedPlatform::execDialog(QDialog &dialog)

@@ -71,6 +71,12 @@ public:
     QString tempPath() const { return m_temp.path(); }
     FileSettingsStore &store() { return m_store; }
 
+    // A text file as the program wrote it (system code page); empty when missing.
+    static QString readTextFile(const QString &path);
+    // What the error log and the action log hold now.
+    QString errorLog() const;
+    QString actionLog() const;
+
     QString executablePath() const override { return exePath; }
     QString computerName() const override { return hostName; }
     QDateTime now() const override { return clock; }
