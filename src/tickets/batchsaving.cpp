@@ -60,28 +60,64 @@ SaveResult result(SaveOutcome outcome)
     return r;
 }
 
+// A failure noted while a transaction is open and trapped once it is rolled
+// back, so no error box holds the lock while it waits for the user.
+struct Trap
+{
+    QString label;
+    ErrInfo error;
+
+    bool note(const QString &routine, const ErrInfo &err)
+    {
+        label = routine;
+        error = err;
+        return false;
+    }
+    SaveResult set(const QString &routine, const ErrInfo &err)
+    {
+        note(routine, err);
+        return result(SaveOutcome::Failed);
+    }
+    // Trapped and cleared.
+    void raise()
+    {
+        if (!label.isEmpty())
+            WriteErrLog(label, error);
+        label.clear();
+    }
+};
+
 SaveResult failed(const QString &label, const ErrInfo &err)
 {
     WriteErrLog(label, err);
     return result(SaveOutcome::Failed);
 }
 
-// Checks, range and all, under the type's lock. Refused or Failed end the
-// attempt; Saved here means the check passed.
+// The nine rules under the type's lock. Refused or Failed end the attempt;
+// Saved here means the check passed and record has its count.
 SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
-                          const QString &label)
+                          const QString &label, Trap &trap)
 {
     ErrInfo err;
     if (!lockType(conn, record.TKType, err))
-        return failed(label, err);
-    SaveResult r = result(SaveOutcome::Saved);
-    r.check = checkBatch(conn, fieldsOf(record), seqLens);
-    if (r.check.rule < 0)
-        return result(SaveOutcome::Failed);
+        return trap.set(label, err);
+    SaveResult r = result(SaveOutcome::Refused);
+    const BatchFields fields = fieldsOf(record);
+    r.check = checkBatchFields(fields, seqLens);
     if (!r.check.passed())
-        r.outcome = SaveOutcome::Refused;
-    else
-        record.TKCount = r.check.count;
+        return r;
+    qint64 overlaps = 0;
+    if (!countOverlaps(conn, fields, overlaps, err)) {
+        r = trap.set(QStringLiteral("DataCheck"), err);
+        r.check.rule = -1;
+        return r;
+    }
+    if (overlaps > 0) {
+        r.check = overlapRefusal(r.check.count);
+        return r;
+    }
+    record.TKCount = r.check.count;
+    r.outcome = SaveOutcome::Saved;
     return r;
 }
 
@@ -91,21 +127,22 @@ enum class Attempt { Done, NumberTaken, InsertFailed };
 // on every way out but the commit.
 Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QString &csno,
                const std::function<void(const QString &)> &beforeInsert, SaveResult &out,
-               ErrInfo &insertError)
+               Trap &trap, ErrInfo &insertError)
 {
+    const QString label = QStringLiteral("ExecAddNew");
     ErrInfo err;
     db::Transaction transaction(conn);
     if (!transaction.beginWrite(&err)) {
-        out = failed(QStringLiteral("ExecAddNew"), err);
+        out = trap.set(label, err);
         return Attempt::Done;
     }
-    out = checkUnderLock(conn, record, seqLens, QStringLiteral("ExecAddNew"));
+    out = checkUnderLock(conn, record, seqLens, label, trap);
     if (!out.saved())
         return Attempt::Done;
 
     bool exists = false;
     if (!batchNumberExists(conn, csno, exists, err)) {
-        out = failed(QStringLiteral("ExecAddNew"), err);
+        out = trap.set(label, err);
         return Attempt::Done;
     }
     if (exists)
@@ -119,12 +156,10 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
     if (!conn.execute(c.CurSQL, nullptr, &insertError))
         return Attempt::InsertFailed;
     QSqlQuery q;
-    if (!conn.select(c.NewRNoSQL, q, &err)) {
-        out = failed(QStringLiteral("ADD_TK_C"), err);
-        return Attempt::Done;
-    }
-    if (!q.next()) {
-        out = failed(QStringLiteral("ADD_TK_C"), {3021, QStringLiteral("無法取得新增記錄的序號")});
+    if (!conn.select(c.NewRNoSQL, q, &err) || !q.next()) {
+        if (!err.isSet())
+            err = {3021, QStringLiteral("無法取得新增記錄的序號")};
+        out = trap.set(QStringLiteral("ADD_TK_C"), err);
         return Attempt::Done;
     }
     const qint64 rno = q.value(0).toLongLong();
@@ -132,12 +167,10 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
     if (!writeLogRow(conn, addLogAction, record.CSNO, record.TKType, record.TKNoB, record.TKNoE,
                      err) ||
         !transaction.commit(&err)) {
-        out = failed(QStringLiteral("ExecAddNew"), err);
+        out = trap.set(label, err);
         return Attempt::Done;
     }
     record.RNo = rno;
-    out = result(SaveOutcome::Saved);
-    out.check.count = record.TKCount;
     return Attempt::Done;
 }
 
@@ -240,9 +273,15 @@ SaveResult addBatch(TKCRecord &record, int seqLens,
         if (!drawBatchNumber(dayPart, csno))
             return result(SaveOutcome::NoNumber);
         ErrInfo insertError;
-        const Attempt attempt = tryAdd(*conn, record, seqLens, csno, beforeInsert, r, insertError);
-        if (attempt == Attempt::Done)
+        Trap trap;
+        const Attempt attempt =
+            tryAdd(*conn, record, seqLens, csno, beforeInsert, r, trap, insertError);
+        trap.raise();
+        if (attempt == Attempt::Done) {
+            if (!r.saved())
+                record.CSNO.clear();
             return r;
+        }
         if (attempt == Attempt::NumberTaken)
             continue;
         // The insert failed; when another workstation stored the number in
@@ -266,19 +305,26 @@ SaveResult updateBatch(TKCRecord &record, int seqLens)
     if (!r.column.isEmpty())
         return r;
 
-    ErrInfo err;
-    db::Transaction transaction(*conn);
-    if (!transaction.beginWrite(&err))
-        return failed(QStringLiteral("ExecUpdate"), err);
-    r = checkUnderLock(*conn, record, seqLens, QStringLiteral("ExecUpdate"));
-    if (!r.saved())
-        return r;
-    AppContext &c = app();
-    c.CurSQL = buildUpdTKCSQL(record);
-    if (!conn->execute(c.CurSQL, nullptr, &err))
-        return failed(QStringLiteral("UPD_TK_C"), err);
-    if (!transaction.commit(&err))
-        return failed(QStringLiteral("ExecUpdate"), err);
+    Trap trap;
+    [&] {
+        const QString label = QStringLiteral("ExecUpdate");
+        ErrInfo err;
+        db::Transaction transaction(*conn);
+        if (!transaction.beginWrite(&err)) {
+            r = trap.set(label, err);
+            return;
+        }
+        r = checkUnderLock(*conn, record, seqLens, label, trap);
+        if (!r.saved())
+            return;
+        AppContext &c = app();
+        c.CurSQL = buildUpdTKCSQL(record);
+        if (!conn->execute(c.CurSQL, nullptr, &err))
+            r = trap.set(QStringLiteral("UPD_TK_C"), err);
+        else if (!transaction.commit(&err))
+            r = trap.set(label, err);
+    }();
+    trap.raise();
     return r;
 }
 
@@ -297,36 +343,39 @@ bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
         WriteErrLog(QStringLiteral("ExecDelete"), notConnected);
         return false;
     }
-    AppContext &c = app();
-    ErrInfo err;
-    db::Transaction transaction(*conn);
-    if (!transaction.beginWrite(&err)) {
-        WriteErrLog(QStringLiteral("ExecDelete"), err);
-        return false;
-    }
-    c.CurSQL = QStringLiteral("Select * from tk_c ") + QStringLiteral(" Where rno = ") + rno;
-    QSqlQuery q;
-    if (!conn->select(c.CurSQL + conn->rowLockClause(), q, &err)) {
-        WriteErrLog(QStringLiteral("ExecDelete"), err);
-        return false;
-    }
-    if (!q.next())
-        return false;
     TKCRecord kept;
-    kept.RNo = recordNumberOf(rno);
-    kept.CSNO = q.value(QStringLiteral("CSNO")).toString();
-    kept.TKNoB = q.value(QStringLiteral("TKNoB")).toString();
-    kept.TKNoE = q.value(QStringLiteral("TKNoE")).toString();
-    kept.TKType = q.value(QStringLiteral("TKType")).toString();
-    q = QSqlQuery();
-
-    if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo))
+    Trap trap;
+    const bool done = [&] {
+        const QString label = QStringLiteral("ExecDelete");
+        AppContext &c = app();
+        ErrInfo err;
+        db::Transaction transaction(*conn);
+        if (!transaction.beginWrite(&err))
+            return trap.note(label, err);
+        c.CurSQL = QStringLiteral("Select * from tk_c ") + QStringLiteral(" Where rno = ") + rno;
+        QSqlQuery q;
+        if (!conn->select(c.CurSQL + conn->rowLockClause(), q, &err))
+            return trap.note(label, err);
+        if (!q.next())
+            return false;
+        kept.RNo = recordNumberOf(rno);
+        kept.CSNO = q.value(QStringLiteral("CSNO")).toString();
+        kept.TKNoB = q.value(QStringLiteral("TKNoB")).toString();
+        kept.TKNoE = q.value(QStringLiteral("TKNoE")).toString();
+        kept.TKType = q.value(QStringLiteral("TKType")).toString();
+        q = QSqlQuery();
+        // DelByRNo traps its own failures.
+        if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo))
+            return false;
+        if (!writeLogRow(*conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE,
+                         err) ||
+            !transaction.commit(&err))
+            return trap.note(label, err);
+        return true;
+    }();
+    trap.raise();
+    if (!done)
         return false;
-    if (!writeLogRow(*conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE, err) ||
-        !transaction.commit(&err)) {
-        WriteErrLog(QStringLiteral("ExecDelete"), err);
-        return false;
-    }
     if (deleted)
         *deleted = kept;
     return true;

@@ -39,6 +39,39 @@ QString day(const QVariant &value)
     return DBDateDisp(value, QStringLiteral("yyyy-MM-dd"));
 }
 
+// A second workstation's connection that does not wait for locks.
+QSqlDatabase openOther(const QString &connectionString, const QString &name)
+{
+    const db::ConnectionTarget target = db::resolveConnectionString(connectionString);
+    QSqlDatabase other = QSqlDatabase::addDatabase(target.driver, name);
+    other.setDatabaseName(target.databaseName);
+    other.setHostName(target.host);
+    other.setPort(target.port);
+    other.setUserName(target.user);
+    other.setPassword(target.password);
+    other.setConnectOptions(target.driver == QLatin1String("QSQLITE")
+                                ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1")
+                                : QStringLiteral("options='-c lock_timeout=500'"));
+    other.open();
+    return other;
+}
+
+// Whether the other workstation could write batches of type CG now.
+bool othersCanWrite(QSqlDatabase &other)
+{
+    QSqlQuery q(other);
+    if (other.driverName() == QLatin1String("QSQLITE")) {
+        const bool free = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        q.exec(QStringLiteral("ROLLBACK"));
+        return free;
+    }
+    const bool free = q.exec(QStringLiteral("SELECT pg_try_advisory_lock(310, hashtext('CG'))")) &&
+                      q.next() && q.value(0).toBool() &&
+                      q.exec(QStringLiteral("SELECT pg_advisory_unlock(310, hashtext('CG'))")) &&
+                      q.exec(QStringLiteral("SELECT RNo FROM TK_C FOR UPDATE NOWAIT"));
+    return free;
+}
+
 } // namespace
 
 class TestBatchSaving : public QObject
@@ -201,19 +234,8 @@ void TestBatchSaving::numberStoredMeanwhile()
     const QString name = QStringLiteral("other-workstation");
     bool otherStored = false;
     {
-        const db::ConnectionTarget target =
-            db::resolveConnectionString(m_dbs->database(kind).connectionString());
-        QSqlDatabase other = QSqlDatabase::addDatabase(target.driver, name);
-        other.setDatabaseName(target.databaseName);
-        other.setHostName(target.host);
-        other.setPort(target.port);
-        other.setUserName(target.user);
-        other.setPassword(target.password);
-        // It does not wait for a lock.
-        other.setConnectOptions(kind == QLatin1String("sqlite")
-                                    ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1")
-                                    : QStringLiteral("options='-c lock_timeout=500'"));
-        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        QSqlDatabase other = openOther(m_dbs->database(kind).connectionString(), name);
+        QVERIFY2(other.isOpen(), qPrintable(other.lastError().text()));
         TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
         int calls = 0;
         const SaveResult result = addBatch(r, 5, [&](const QString &csno) {
@@ -369,6 +391,22 @@ void TestBatchSaving::failedChangesLeaveNoLogRow()
     QFETCH(QString, kind);
     USE_DATABASE(*m_dbs, kind);
     const bool pg = kind == QLatin1String("postgresql");
+    // No error box keeps other workstations waiting: it comes after the
+    // roll-back. (PostgreSQL lets go of the locks as soon as a statement fails;
+    // SQLite keeps its write lock until the roll-back.)
+    const QString name = QStringLiteral("watcher");
+    QSqlDatabase other = openOther(m_dbs->database(kind).connectionString(), name);
+    QVERIFY2(other.isOpen(), qPrintable(other.lastError().text()));
+    QList<bool> freeWhileShown;
+    m_dbs->platform.onBox = [&](const ScriptedPlatform::Box &) {
+        freeWhileShown << othersCanWrite(other);
+    };
+    const auto stopWatching = qScopeGuard([&] {
+        m_dbs->platform.onBox = nullptr;
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    });
     TKCRecord kept =
         batch(QStringLiteral("CG"), QStringLiteral("A00001"), QStringLiteral("A00100"));
     QVERIFY(addBatch(kept, 5).saved());
@@ -419,6 +457,9 @@ void TestBatchSaving::failedChangesLeaveNoLogRow()
     QVERIFY(unchanged());
     QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (ExecAddNew)")));
     QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (ExecDelete)")));
+
+    QCOMPARE(freeWhileShown, QList<bool>(3, true));
+    QCOMPARE(m_dbs->platform.boxes.size(), 3);
 
     // With the log back, both go through.
     QVERIFY(addBatch(r, 5).saved());
