@@ -1,5 +1,5 @@
 #include "platform/desktopplatform.h"
-#include "startup/bmqv310.h"
+#include "startup/startsequence.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 #include "connection.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "dialogs/messagewindow.h"
 #include "platform/inifile.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 using platform::current;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 
 #include <QString>
 

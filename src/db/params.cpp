@@ -1,8 +1,8 @@
 #include "params.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "sqlvalues.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 namespace {
 

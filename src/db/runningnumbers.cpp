@@ -1,9 +1,9 @@
 #include "runningnumbers.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "platform/platform.h"
 #include "sqlvalues.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 #include <QSqlQuery>
 #include <QVariantMap>

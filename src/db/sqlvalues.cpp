@@ -1,6 +1,6 @@
 #include "sqlvalues.h"
 
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QRegularExpression>
 

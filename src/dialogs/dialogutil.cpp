@@ -1,6 +1,6 @@
 #include "dialogutil.h"
 
-#include "startup/fieldbehaviour.h"
+#include "fields/fieldbehaviour.h"
 
 #include <QApplication>
 #include <QEvent>

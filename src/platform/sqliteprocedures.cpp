@@ -1,6 +1,6 @@
 #include "sqliteprocedures.h"
 
-#include "dbprovider.h"
+#include "dbconnection.h"
 
 #include <QDateTime>
 #include <QSqlDriver>

@@ -1,7 +1,7 @@
+#include "base/appcontext.h"
 #include "db/params.h"
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "grid/basadofg.h"
+#include "base/appcontext.h"
 #include "grid/fieldtext.h"
+#include "grid/gridloading.h"
 #include "platform/grid/flexgrid.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "testdb.h"
 
 #include <QSignalSpy>

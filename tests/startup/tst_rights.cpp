@@ -1,7 +1,7 @@
-#include "platform/dbprovider.h"
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "platform/dbconnection.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "startup/catalog.h"
 #include "startup/rights.h"
 #include "testdb.h"
 

@@ -1,6 +1,6 @@
 #include "../platform/pty.h"
+#include "base/appcontext.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "startup/storeparams.h"
 #include "testdb.h"
 

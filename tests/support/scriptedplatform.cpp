@@ -1,7 +1,7 @@
 #include "scriptedplatform.h"
 
+#include "base/appcontext.h"
 #include "platform/textfile.h"
-#include "startup/appcontext.h"
 
 #include <QAbstractButton>
 #include <QDialog>

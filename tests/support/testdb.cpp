@@ -1,9 +1,9 @@
 #include "testdb.h"
 
+#include "base/appcontext.h"
 #include "db/connection.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "schema.h"
-#include "startup/appcontext.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "xlsfile.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "dialogs/messagewindow.h"
 #include "platform/platform.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "frmfgdate.h"
+#include "calendar.h"
 
+#include "base/errlog.h"
 #include "db/sqlvalues.h"
 #include "dialogutil.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
-#include "startup/errlog.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "appcontext.h"
 #include "errlog.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "platform/inifile.h"
 #include "platform/platform.h"
 #include "settings.h"

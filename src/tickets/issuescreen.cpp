@@ -1,10 +1,10 @@
-#include "fmqv310.h"
+#include "issuescreen.h"
 
+#include "base/appcontext.h"
+#include "base/settings.h"
 #include "db/sqlvalues.h"
 #include "dialogs/messagebar.h"
 #include "platform/platform.h"
-#include "startup/appcontext.h"
-#include "startup/settings.h"
 
 #include <QFileInfo>
 #include <QFrame>

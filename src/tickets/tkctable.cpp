@@ -1,9 +1,9 @@
-#include "fdtk_c.h"
+#include "tkctable.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "db/sqlvalues.h"
-#include "platform/dbprovider.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
+#include "platform/dbconnection.h"
 
 #include <QSqlQuery>
 

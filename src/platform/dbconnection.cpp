@@ -1,4 +1,4 @@
-#include "dbprovider.h"
+#include "dbconnection.h"
 
 #include "sqliteprocedures.h"
 

@@ -1,7 +1,7 @@
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
+#include "base/appcontext.h"
+#include "base/settings.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "startup/settings.h"
 
 #include <QDir>
 #include <QFile>

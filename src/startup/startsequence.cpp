@@ -1,16 +1,16 @@
-#include "bmqv310.h"
+#include "startsequence.h"
 
-#include "appcontext.h"
-#include "catalog.h"
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
+#include "base/settings.h"
 #include "db/connection.h"
-#include "errlog.h"
-#include "fieldbehaviour.h"
+#include "fields/fieldbehaviour.h"
 #include "platform/platform.h"
 #include "platform/singleinstance.h"
 #include "rights.h"
-#include "settings.h"
 #include "storeparams.h"
-#include "tickets/fmqv310.h"
+#include "tickets/issuescreen.h"
 
 #include <QDir>
 #include <QScreen>

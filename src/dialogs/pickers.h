@@ -6,6 +6,7 @@
 
 class FlexGrid;
 class QLineEdit;
+class QPushButton;
 
 // The code picker: a two-column list (code, description) from a query; a pick
 // fills the code field and, when given, the description field. Created on
@@ -42,4 +43,32 @@ private:
     QPointer<QLineEdit> m_ptxt1;
     QPointer<QLineEdit> m_ptxt2;
     bool m_closed = false;
+};
+
+// The list picker: a one-column list from a query; a pick fills one field.
+// Created on first use and only hidden afterwards.
+class frmCombo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static frmCombo &instance();
+
+    // Shows the list, an empty one too; true when the user picked a row and
+    // the field received column 0 of it.
+    bool ShowPick(const QString &pvSQL, QLineEdit *ptxt, const QString &pvLabel = {});
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    frmCombo();
+    void pick();
+    void cmdBottom_Click();
+
+    FlexGrid *m_fgCode = nullptr;
+    QPushButton *m_cmdBottom = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+    QPointer<QLineEdit> m_ptxt;
+    bool m_picked = false;
 };

@@ -1,11 +1,11 @@
-#include "basadofg.h"
+#include "gridloading.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "db/sqlvalues.h"
 #include "fieldtext.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "platform/grid/flexgrid.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 #include <QHash>
 #include <QSqlError>

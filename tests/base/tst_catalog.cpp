@@ -1,6 +1,6 @@
+#include "base/appcontext.h"
+#include "base/catalog.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "startup/catalog.h"
 
 #include <QDir>
 #include <QDirIterator>

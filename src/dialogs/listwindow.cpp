@@ -1,13 +1,13 @@
-#include "frmselect.h"
+#include "listwindow.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "dialogutil.h"
-#include "grid/basadofg.h"
+#include "fields/fieldbehaviour.h"
+#include "grid/gridloading.h"
 #include "messagewindow.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
-#include "startup/fieldbehaviour.h"
 
 #include <QCheckBox>
 #include <QDir>
