@@ -20,13 +20,6 @@ void WriteErrLogQuiet(const QString &label, const ErrInfo &error);
 // Appends "YYYY-MM-DD HH:MM:SS => text" to the file, LogFile when none given.
 void WriteLog(const QString &text, const QString &file = {});
 
-// One row of the suite's action log table xxAPLOG, on MainConnection.
-QString buildAPLogSQL(const QString &progID, const QString &actionID, const QString &logMsg,
-                      const QString *remark);
-void WriteAPLog(const QString &progID, const QString &actionID, const QString &logMsg);
-void WriteAPLog(const QString &progID, const QString &actionID, const QString &logMsg,
-                const QString &remark);
-
 // Start-up size limits in kilobytes: a larger action log is kept as ".Bak",
 // a larger error log is deleted.
 void LimitLogFileSize(int limitKB = 100);

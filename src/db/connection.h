@@ -6,12 +6,6 @@
 
 #include <optional>
 
-// Opens MainConnection from the connection string the suite keeps for the
-// application id, completing it with the stored password. Ends the process
-// when there is no connection string or the connection fails.
-bool InitGCNT(const std::optional<QString> &appId = std::nullopt,
-              const std::optional<int> &commandTimeout = std::nullopt);
-
 // Opens a new connection into conn. Failures leave a quiet error record under
 // "ConnectADO:" and the connection string with its password masked.
 bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int commandTimeout = 0);

@@ -1,5 +1,6 @@
 #include "runningnumbers.h"
 
+#include "actionlog.h"
 #include "base/appcontext.h"
 #include "base/errlog.h"
 #include "platform/platform.h"

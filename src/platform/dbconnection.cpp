@@ -172,18 +172,6 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
     return target;
 }
 
-ErrInfo errorOf(const QSqlError &error)
-{
-    bool ok = false;
-    int number = error.nativeErrorCode().toInt(&ok);
-    if (!ok || number == 0)
-        number = static_cast<int>(error.type()) == 0 ? 1 : 1000 + static_cast<int>(error.type());
-    QString text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("資料庫錯誤");
-    return {number, text};
-}
-
 Connection::~Connection()
 {
     if (m_db.isOpen())

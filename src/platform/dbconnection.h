@@ -41,8 +41,6 @@ struct ConnectionTarget
 
 ConnectionTarget resolveConnectionString(const QString &connectionString);
 
-ErrInfo errorOf(const QSqlError &error);
-
 // A statement as SQLite takes it: calls of Left( and Right( outside text
 // literals go to functions the connection registers under other names.
 QString sqliteDialect(const QString &sql);

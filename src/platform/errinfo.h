@@ -11,3 +11,10 @@ struct ErrInfo
 
     bool isSet() const { return number != 0 || !description.isEmpty(); }
 };
+
+class QSqlError;
+
+namespace db {
+// A database failure as the error trap records it.
+ErrInfo errorOf(const QSqlError &error);
+} // namespace db

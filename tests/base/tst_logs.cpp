@@ -1,5 +1,6 @@
 #include "base/appcontext.h"
 #include "base/errlog.h"
+#include "db/actionlog.h"
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
