@@ -1,3 +1,4 @@
+// ScriptedPlatform: the platform of the tests.
 #include "scriptedplatform.h"
 
 #include "base/appcontext.h"
