@@ -1,3 +1,4 @@
+// main: installs the desktop platform and runs Main.
 #include "platform/desktopplatform.h"
 #include "startup/startsequence.h"
 

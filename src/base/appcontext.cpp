@@ -1,3 +1,4 @@
+// AppContext, StoreParams, app, resetAppContext: the process-wide record.
 #include "appcontext.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// InitMsgDB, LocalMsg, ZEDOZ: the message catalog.
 #include "catalog.h"
 
 #include "appcontext.h"

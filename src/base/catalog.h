@@ -1,3 +1,4 @@
+// InitMsgDB, LocalMsg, ZEDOZ: the message catalog.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// WriteErrLog, WriteErrLogResult, WriteErrLogQuiet, WriteLog, LimitLogFileSize, LimitErrFileSize:
+// the error trap and the log files.
 #include "errlog.h"
 
 #include "appcontext.h"

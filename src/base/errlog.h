@@ -1,3 +1,5 @@
+// WriteErrLog, WriteErrLogResult, WriteErrLogQuiet, WriteLog, LimitLogFileSize, LimitErrFileSize:
+// the error trap and the log files.
 #pragma once
 
 #include "platform/errinfo.h"

@@ -1,3 +1,4 @@
+// InitGlobal, GetWorkstationName, ExistFile, ExistDir: the program settings.
 #include "settings.h"
 
 #include "appcontext.h"

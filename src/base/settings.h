@@ -1,3 +1,4 @@
+// InitGlobal, GetWorkstationName, ExistFile, ExistDir: the program settings.
 #pragma once
 
 #include <QString>

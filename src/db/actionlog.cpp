@@ -1,3 +1,4 @@
+// WriteAPLog, buildAPLogSQL: rows of the action log table xxAPLOG.
 #include "actionlog.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// WriteAPLog, buildAPLogSQL: rows of the action log table xxAPLOG.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// ConnectADO, SetDBType, setDatabaseKind, kindWordOf, ChkDevRun, Encrypt, passwordKey,
+// completeConnectionString: connections and database kinds.
 #pragma once
 
 #include "platform/dbconnection.h"

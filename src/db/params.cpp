@@ -1,3 +1,4 @@
+// getParamValue, SetParamValue, DelByRNo: parameters and deletion by record number.
 #include "params.h"
 
 #include "base/appcontext.h"

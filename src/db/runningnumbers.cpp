@@ -1,3 +1,4 @@
+// getXXNo, getNoNext, getNoMDB, runningNumberText: running numbers.
 #include "runningnumbers.h"
 
 #include "actionlog.h"

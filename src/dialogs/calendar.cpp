@@ -1,3 +1,4 @@
+// frmFgDate (PickDate): the calendar date picker.
 #include "calendar.h"
 
 #include "base/errlog.h"

@@ -1,3 +1,4 @@
+// frmFgDate (PickDate): the calendar date picker.
 #pragma once
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
 #include "dialogutil.h"
 
 #include "fields/fieldbehaviour.h"

@@ -1,3 +1,4 @@
+// frmSelect (PickRST): the multi-select list window.
 #include "listwindow.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// frmSelect (PickRST): the multi-select list window.
 #pragma once
 
 #include <QDialog>

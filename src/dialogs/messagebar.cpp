@@ -1,3 +1,4 @@
+// MessageBar, DispElaMsg: the message bar of a screen.
 #include "messagebar.h"
 
 #include "base/errlog.h"

@@ -1,3 +1,4 @@
+// frmSure, SHOWMSG: the message and confirmation window.
 #include "messagewindow.h"
 
 #include "base/errlog.h"

@@ -1,3 +1,4 @@
+// frmCode, frmCombo (ShowPick, FGLoad_NoRedraw): the code pickers.
 #include "pickers.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// frmCode, frmCombo (ShowPick, FGLoad_NoRedraw): the code pickers.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// SelectAllText, EnterToTab, ClearInputFields, SetEditLook, SetReadOnlyLook, CenterForm,
+// PlaceFormBottomRight, PauseSeconds, TwipsToPixelsX/Y: behaviours every screen shares.
 #include "fieldbehaviour.h"
 
 #include "platform/platform.h"

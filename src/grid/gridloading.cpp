@@ -1,3 +1,4 @@
+// LoadFG, FGLoad, FGLoadRST, FGLoadRow: filling list grids from the database.
 #include "gridloading.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// LoadFG, FGLoad, FGLoadRST, FGLoadRow: filling list grids from the database.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// db::Connection, db::Transaction, parseConnectionString, maskPassword, providerOf,
+// resolveConnectionString, sqliteDialect: connections opened from suite connection strings.
 #pragma once
 
 #include "errinfo.h"

@@ -1,3 +1,4 @@
+// ErrInfo, db::errorOf: the failure a routine traps.
 #include "errinfo.h"
 
 #include <QSqlError>

@@ -1,3 +1,4 @@
+// SetRight, applyRightFlags: the user's rights.
 #include "rights.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// Main, InitGCNT: the start sequence and the main connection.
 #include "startsequence.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// Main, InitGCNT: the start sequence and the main connection.
 #pragma once
 
 #include <QString>

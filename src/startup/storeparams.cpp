@@ -1,3 +1,4 @@
+// fdMZ7_InitMZ7, ChkPortOpen, ResetComPort, ShellWait: store parameters at start-up.
 #include "storeparams.h"
 
 #include "base/appcontext.h"

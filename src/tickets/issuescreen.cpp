@@ -1,3 +1,4 @@
+// fmQV310: the ticket issue screen.
 #include "issuescreen.h"
 
 #include "base/appcontext.h"

@@ -1,3 +1,4 @@
+// TKCRecord, ADD_TK_C, UPD_TK_C, buildAddTKCSQL, buildUpdTKCSQL: rows of TK_C.
 #pragma once
 
 #include <QString>
