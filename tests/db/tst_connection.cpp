@@ -2,7 +2,7 @@
 #include "db/connection.h"
 #include "platform/dbconnection.h"
 #include "scriptedplatform.h"
-#include "startup/startsequence.h"
+#include "startup/mainconnection.h"
 #include "testdb.h"
 
 #include <QDir>
