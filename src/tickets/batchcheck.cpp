@@ -2,8 +2,8 @@
 #include "batchcheck.h"
 
 #include "db/sqlvalues.h"
-#include "platform/dbprovider.h"
-#include "startup/errlog.h"
+#include "platform/dbconnection.h"
+#include "base/errlog.h"
 #include "ticketnumbers.h"
 
 #include <QSqlQuery>

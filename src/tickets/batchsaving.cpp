@@ -2,13 +2,14 @@
 // batchLookupSQL, drawBatchNumber, fieldsOf, addBatch, updateBatch, deleteBatch
 #include "batchsaving.h"
 
+#include "db/actionlog.h"
 #include "db/params.h"
 #include "db/runningnumbers.h"
 #include "db/sqlvalues.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "platform/platform.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "ticketnumbers.h"
 
 #include <QSqlQuery>

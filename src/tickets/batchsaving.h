@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tickets/batchcheck.h"
-#include "tickets/fdtk_c.h"
+#include "tickets/tkctable.h"
 
 #include <QString>
 

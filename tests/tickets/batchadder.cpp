@@ -9,7 +9,7 @@
 
 #include "db/connection.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 #include "tickets/batchsaving.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 #include "testdb.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Tests of workstations adding issue batches at the same time, as real processes.
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 #include "testdb.h"
 
 #include <QDir>

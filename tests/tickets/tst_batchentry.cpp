@@ -2,7 +2,7 @@
 #include "tickets/batchentry.h"
 
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QTest>
 
