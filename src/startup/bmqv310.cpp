@@ -21,7 +21,12 @@ bool Main()
 {
     AppContext &c = app();
 
-    if (!platform::acquireSingleInstance(current().executablePath())) {
+    qint64 holder = 0;
+    if (!platform::acquireSingleInstance(current().executablePath(), &holder)) {
+        // Nothing is shown, but the log says why the program did not come up.
+        SetFilePaths();
+        WriteLog(QStringLiteral("程式已在執行中 (PID ") + QString::number(holder) +
+                 QStringLiteral("), 本次啟動取消"));
         current().endProcess(0);
         return false;
     }
@@ -57,4 +62,13 @@ bool Main()
     form->showMaximized();
     form->raise();
     return true;
+}
+
+void EndMain()
+{
+    AppContext &c = app();
+    delete c.MainForm;
+    c.MainForm = nullptr;
+    releaseAppContext();
+    platform::releaseSingleInstance();
 }
