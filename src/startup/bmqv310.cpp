@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "catalog.h"
 #include "db/connection.h"
+#include "dialogs/dialogutil.h"
 #include "errlog.h"
 #include "fieldbehaviour.h"
 #include "platform/platform.h"
@@ -30,6 +31,8 @@ bool Main()
         current().endProcess(0);
         return false;
     }
+
+    dialogs::setProgramFont();
 
     if (!QDir::setCurrent(platform::programFolder())) {
         WriteErrLog(QStringLiteral("sub_Main"),

@@ -1,3 +1,4 @@
+#include "dialogs/dialogutil.h"
 #include "platform/dbprovider.h"
 #include "platform/settingsstore.h"
 #include "platform/singleinstance.h"
@@ -6,17 +7,22 @@
 #include "startup/bmqv310.h"
 #include "suitesetup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace {
@@ -97,6 +103,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void exitQuestion();
+    void programFont();
     void startsWithoutSettingsFile();
     void startsWithoutCatalog();
     void refused_data();
@@ -249,6 +256,36 @@ void TestStartup::exitQuestion()
     QVERIFY(screen.isNull());
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
     QVERIFY(!QFile::exists(lock));
+}
+
+void TestStartup::programFont()
+{
+    ScriptedPlatform platform;
+    QVERIFY(makeSuite(platform.tempPath(), platform.store()));
+    QVERIFY(Main());
+    QCOMPARE(QApplication::font().families(), dialogs::programFamilies());
+
+    // A message box draws its text in the Ming face: Traditional-Chinese
+    // shapes, never the Japanese ones of Qt's own fallback.
+    QMessageBox box;
+    const QString text = QStringLiteral("營業日期設定錯誤");
+    box.setText(text);
+    QCOMPARE(QFontInfo(box.font()).family(), QStringLiteral("AR PL UMing TW"));
+    QTextLayout layout(text, box.font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    for (const QGlyphRun &run : runs)
+        QCOMPARE(run.rawFont().familyName(), QStringLiteral("AR PL UMing TW"));
+
+    // The faces the screens name map to their look-alikes.
+    QCOMPARE(QFontInfo(dialogs::designFont(QStringLiteral("新細明體"), 12)).family(),
+             QStringLiteral("AR PL UMing TW"));
+    QCOMPARE(QFontInfo(dialogs::designFont(QStringLiteral("標楷體"), 12)).family(),
+             QStringLiteral("AR PL UKai TW"));
+    delete app().MainForm;
 }
 
 void TestStartup::startsWithoutSettingsFile()
