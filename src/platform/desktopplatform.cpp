@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -29,8 +30,10 @@ int g_terminationPipe[2] = {-1, -1};
 
 void onTerminationSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_terminationPipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 // The answer that confirms nothing, for boxes shown after the end was asked for.
