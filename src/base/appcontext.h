@@ -82,3 +82,7 @@ AppContext &app();
 // Starts the process-wide record afresh; for tests, which run many starts in
 // one process.
 void resetAppContext();
+
+// Closes the record's connections and frees it, before the application object
+// ends. MainForm is the caller's to delete first.
+void releaseAppContext();

@@ -9,14 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-void InitGlobal(const QString &settingsName, const QString &folder)
+void SetFilePaths(const QString &settingsName, const QString &folder)
 {
     AppContext &c = app();
     const QString programFolder = platform::programFolder();
     const QString code = platform::programCode();
     const QString sep = QDir::separator();
-
-    QDir::setCurrent(programFolder);
 
     const QString name = settingsName.isEmpty() ? QStringLiteral("ZAROVUZ.INI") : settingsName;
     if (folder.isEmpty()) {
@@ -32,6 +30,13 @@ void InitGlobal(const QString &settingsName, const QString &folder)
         c.LogFile = folder + sep + code + QStringLiteral(".LOG");
         c.ErrFile = folder + sep + code + QStringLiteral(".ERR");
     }
+}
+
+void InitGlobal(const QString &settingsName, const QString &folder)
+{
+    AppContext &c = app();
+    QDir::setCurrent(platform::programFolder());
+    SetFilePaths(settingsName, folder);
 
     LimitLogFileSize(1000);
     LimitErrFileSize(1000);
