@@ -14,10 +14,25 @@ namespace db {
 
 namespace {
 
-// Splits "k=v;k={v;w};" into pairs, keeping the original spelling of keys.
-QList<std::pair<QString, QString>> splitPairs(const QString &cs)
+// One key=value pair and where its value, quoting included, sits in the text.
+struct Pair
 {
-    QList<std::pair<QString, QString>> pairs;
+    QString key;
+    QString value;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+    bool unterminated = false; // an opening brace or quote that never closes
+};
+
+// The string's own quoting: ODBC strings brace values ("{a;b}", "}}" for a
+// brace); OLE DB strings (a Provider other than the ODBC one) quote them
+// ("'a;b'" or "\"a;b\"", the quote doubled inside).
+enum class Quoting { Odbc, OleDb };
+
+// Splits "k=v;k={v;w};" into pairs, keeping the original spelling of keys.
+QList<Pair> splitPairs(const QString &cs, Quoting quoting)
+{
+    QList<Pair> pairs;
     qsizetype i = 0;
     while (i < cs.size()) {
         const qsizetype eq = cs.indexOf(u'=', i);
@@ -28,26 +43,79 @@ QList<std::pair<QString, QString>> splitPairs(const QString &cs)
             i = semi + 1;
             continue;
         }
-        const QString key = cs.mid(i, eq - i).trimmed();
+        Pair pair;
+        pair.key = cs.mid(i, eq - i).trimmed();
         qsizetype j = eq + 1;
         while (j < cs.size() && cs[j] == u' ')
             ++j;
-        QString value;
-        if (j < cs.size() && cs[j] == u'{') {
-            const qsizetype close = cs.indexOf(u'}', j);
-            value = cs.mid(j + 1, close < 0 ? -1 : close - j - 1);
-            i = close < 0 ? cs.size() : close + 1;
-            const qsizetype next = cs.indexOf(u';', i);
+        const QChar open = j < cs.size() ? cs[j] : QChar();
+        const QChar close = open == u'{' ? QChar(u'}')
+                            : quoting == Quoting::OleDb && (open == u'"' || open == u'\'')
+                                ? open
+                                : QChar();
+        if (!close.isNull()) {
+            // A doubled closing character stands for itself.
+            pair.valueStart = j;
+            qsizetype k = j + 1;
+            pair.unterminated = true;
+            while (k < cs.size()) {
+                if (cs[k] == close) {
+                    if (k + 1 < cs.size() && cs[k + 1] == close) {
+                        pair.value += close;
+                        k += 2;
+                        continue;
+                    }
+                    pair.unterminated = false;
+                    ++k;
+                    break;
+                }
+                pair.value += cs[k++];
+            }
+            // Anything between the closing character and the next ";" is
+            // taken as part of the value's text, so masking covers it too.
+            const qsizetype next = cs.indexOf(u';', k);
+            pair.valueEnd = next < 0 ? cs.size() : next;
             i = next < 0 ? cs.size() : next + 1;
         } else {
             const qsizetype next = cs.indexOf(u';', j);
-            value = cs.mid(j, next < 0 ? -1 : next - j).trimmed();
+            pair.valueStart = j;
+            pair.valueEnd = next < 0 ? cs.size() : next;
+            pair.value = cs.mid(j, pair.valueEnd - j).trimmed();
             i = next < 0 ? cs.size() : next + 1;
         }
-        if (!key.isEmpty())
-            pairs.append({key, value});
+        if (!pair.key.isEmpty() || pair.unterminated)
+            pairs.append(pair);
     }
     return pairs;
+}
+
+Quoting quotingOf(const QString &cs)
+{
+    // Provider names hold no quotes, so a first pass with braces alone finds it.
+    for (const Pair &p : splitPairs(cs, Quoting::Odbc)) {
+        if (p.key.compare(QLatin1String("provider"), Qt::CaseInsensitive) == 0)
+            return p.value.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)
+                       ? Quoting::Odbc
+                       : Quoting::OleDb;
+    }
+    return Quoting::Odbc;
+}
+
+QList<Pair> pairsOf(const QString &cs)
+{
+    return splitPairs(cs, quotingOf(cs));
+}
+
+// "Password", "Pwd", "Jet OLEDB:Database Password" and the like.
+bool isPasswordKey(const QString &key)
+{
+    if (key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QLatin1String word("password");
+    if (!key.endsWith(word, Qt::CaseInsensitive))
+        return false;
+    const qsizetype before = key.size() - word.size() - 1;
+    return before < 0 || !key[before].isLetterOrNumber();
 }
 
 QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const char *> keys)
@@ -124,19 +192,42 @@ QString sqliteDialect(const QString &sql)
 QMap<QString, QString> parseConnectionString(const QString &connectionString)
 {
     QMap<QString, QString> map;
-    for (const auto &[key, value] : splitPairs(connectionString))
-        map.insert(key.toLower(), value);
+    for (const Pair &p : pairsOf(connectionString)) {
+        if (!p.key.isEmpty())
+            map.insert(p.key.toLower(), p.value);
+    }
     return map;
 }
 
 QString maskPassword(const QString &connectionString)
 {
-    static const QRegularExpression re(
-        QStringLiteral("((?:^|;)\\s*(?:[^;=]*\\bpassword|pwd)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
+    // Whatever the value holds, its quoting included; a value whose quoting
+    // never closes may hold anything after it, so that goes too.
     QString masked = connectionString;
-    masked.replace(re, QStringLiteral("\\1****"));
+    const QList<Pair> pairs = pairsOf(connectionString);
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
+        if (it->unterminated || isPasswordKey(it->key))
+            masked.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("****"));
+    }
     return masked;
+}
+
+QString quoteConnectionValue(const QString &connectionString, const QString &value)
+{
+    const bool padded = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    if (quotingOf(connectionString) == Quoting::OleDb) {
+        static const QRegularExpression special(QStringLiteral("[;'\"={]"));
+        if (!padded && !value.contains(special))
+            return value;
+        if (value.contains(u'"') && !value.contains(u'\''))
+            return u'\'' + value + u'\'';
+        return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    // The characters ODBC wants braced.
+    static const QRegularExpression special(QStringLiteral("[\\[\\]{}(),;?*=!@]"));
+    if (!padded && !value.contains(special))
+        return value;
+    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
 }
 
 QString providerOf(const QString &connectionString)
@@ -150,11 +241,13 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
 {
     const QMap<QString, QString> map = parseConnectionString(connectionString);
     ConnectionTarget target;
-    if (connectionString.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive)) {
+    // A password may hold any text, the names looked for here too.
+    const QString visible = maskPassword(connectionString);
+    if (visible.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive)) {
         target.driver = QStringLiteral("QSQLITE");
         target.databaseName = firstOf(map, {"database", "data source", "dbq"});
         target.dataSource = target.databaseName;
-    } else if (connectionString.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+    } else if (visible.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         target.driver = QStringLiteral("QPSQL");
         target.host = firstOf(map, {"server", "host", "servername", "data source"});
         bool ok = false;

@@ -17,12 +17,19 @@
 // PostgreSQL driver, and anything else goes to ODBC unchanged.
 namespace db {
 
-// Key/value pairs of a connection string; keys lower-cased, braces removed.
+// Key/value pairs of a connection string; keys lower-cased. Values may be
+// braced ("{a;b}", "}}" inside for "}"), and in OLE DB strings (a Provider
+// other than MSDASQL) quoted ("'a;b'", "\"a;b\"", the quote doubled inside).
 QMap<QString, QString> parseConnectionString(const QString &connectionString);
 
-// The connection string with every password value replaced by "****", for
-// anything that is shown or logged.
+// The connection string with every password value ("Password=", "Pwd=",
+// "Jet OLEDB:Database Password=" ...) replaced by "****", quoting and all,
+// for anything that is shown or logged.
 QString maskPassword(const QString &connectionString);
+
+// A value to append to connectionString, quoted as that string's syntax
+// wants when it holds separators, quotes or outer blanks; otherwise as is.
+QString quoteConnectionValue(const QString &connectionString, const QString &value);
 
 // The provider the string asks for: its "Provider=" value, or the ODBC
 // provider "MSDASQL" that serves strings without one.
