@@ -76,6 +76,7 @@ bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int comman
         WriteErrLogQuiet(QStringLiteral("ConnectADO:") + db::maskPassword(connectionString), err);
         return false;
     }
+    conn->setLockWait(app().DBLockWait);
     return true;
 }
 

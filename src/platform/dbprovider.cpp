@@ -2,11 +2,14 @@
 
 #include "sqliteprocedures.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -274,7 +277,17 @@ ErrInfo errorOf(const QSqlError &error)
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("資料庫錯誤");
-    return {number, text};
+    return {number, text, isLockConflict(error)};
+}
+
+bool isLockConflict(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric) & 0xFF;
+    if (numeric && (sqliteCode == SQLITE_BUSY || sqliteCode == SQLITE_LOCKED))
+        return error.databaseText().contains(QLatin1String("locked"), Qt::CaseInsensitive);
+    return code == QLatin1String("40P01") || code == QLatin1String("55P03");
 }
 
 Connection::~Connection()
@@ -313,8 +326,9 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
 
     QStringList options;
     if (target.driver == QLatin1String("QSQLITE")) {
-        // Other workstations may hold a write lock for a moment.
-        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+        // SQLite's own wait for another workstation's lock, per attempt;
+        // retryOnLock goes on from there.
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000");
     } else if (target.driver == QLatin1String("QPSQL")) {
         c->m_db.setHostName(target.host);
         c->m_db.setPort(target.port);
@@ -338,29 +352,68 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
     return c;
 }
 
+bool Connection::retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrInfo *err)
+{
+    ErrInfo e;
+    // Inside a transaction a failed statement may have ended it; the whole
+    // transaction is what can be tried again.
+    if (m_retrying || inTransaction()) {
+        const bool ok = attempt(e);
+        if (!ok && err)
+            *err = e;
+        return ok;
+    }
+    m_retrying = true;
+    const QDeadlineTimer deadline(qint64(m_lockWait) * 1000);
+    bool ok = false;
+    for (;;) {
+        e = {};
+        ok = attempt(e);
+        if (ok || !e.lockConflict || deadline.hasExpired())
+            break;
+        // Random, so that waiting workstations do not keep meeting.
+        QThread::msleep(QRandomGenerator::global()->bounded(10, 100));
+    }
+    m_retrying = false;
+    if (!ok && err)
+        *err = e;
+    return ok;
+}
+
+bool Connection::inTransaction() const
+{
+    if (m_db.driverName() == QLatin1String("QSQLITE"))
+        return sqlite::inTransaction(m_db);
+    return m_transactionOpen;
+}
+
 bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 {
-    q = QSqlQuery(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(dialect(sql))) {
-        if (err)
-            *err = errorOf(q.lastError());
-        return false;
-    }
-    return true;
+    auto run = [&](ErrInfo &e) {
+        q = QSqlQuery(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(dialect(sql))) {
+            e = errorOf(q.lastError());
+            return false;
+        }
+        return true;
+    };
+    return retryOnLock(run, err);
 }
 
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
-    QSqlQuery q(m_db);
-    if (!q.exec(dialect(sql))) {
-        if (err)
-            *err = errorOf(q.lastError());
-        return false;
-    }
-    if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    return true;
+    auto run = [&](ErrInfo &e) {
+        QSqlQuery q(m_db);
+        if (!q.exec(dialect(sql))) {
+            e = errorOf(q.lastError());
+            return false;
+        }
+        if (rowsAffected)
+            *rowsAffected = q.numRowsAffected();
+        return true;
+    };
+    return retryOnLock(run, err);
 }
 
 QString Connection::dialect(const QString &sql) const
@@ -370,6 +423,14 @@ QString Connection::dialect(const QString &sql) const
 
 bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
                                QVariantMap &outputs, ErrInfo *err)
+{
+    // A procedure that failed has undone its own work, so it can run again.
+    auto run = [&](ErrInfo &e) { return callProcedureOnce(name, inputs, outputs, &e); };
+    return retryOnLock(run, err);
+}
+
+bool Connection::callProcedureOnce(const QString &name, const QVariantList &inputs,
+                                   QVariantMap &outputs, ErrInfo *err)
 {
     if (m_db.driverName() == QLatin1String("QSQLITE"))
         return sqlite::callProcedure(m_db, name, inputs, outputs, err);
@@ -403,7 +464,7 @@ bool Connection::beginWriteTransaction(ErrInfo *err)
 {
     if (m_db.driverName() != QLatin1String("QSQLITE"))
         return beginTransaction(err);
-    return execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
+    return m_transactionOpen = execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
 }
 
 QString Connection::rowLockClause() const
@@ -418,6 +479,7 @@ bool Connection::beginTransaction(ErrInfo *err)
             *err = errorOf(m_db.lastError());
         return false;
     }
+    m_transactionOpen = true;
     return true;
 }
 
@@ -428,11 +490,13 @@ bool Connection::commit(ErrInfo *err)
             *err = errorOf(m_db.lastError());
         return false;
     }
+    m_transactionOpen = false;
     return true;
 }
 
 bool Connection::rollback()
 {
+    m_transactionOpen = false;
     return m_db.rollback();
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 // Our stand-in for the database providers of the suite: a connection opened
@@ -50,6 +51,14 @@ ConnectionTarget resolveConnectionString(const QString &connectionString);
 
 ErrInfo errorOf(const QSqlError &error);
 
+// A refusal because another connection holds a lock: SQLite's "database is
+// locked" (SQLITE_BUSY, SQLITE_LOCKED), PostgreSQL's deadlock or lock not
+// available.
+bool isLockConflict(const QSqlError &error);
+
+// How long a connection keeps trying when the database is locked, unless set.
+constexpr int DefaultLockWaitSeconds = 60;
+
 // A statement as SQLite takes it: calls of Left( and Right( outside text
 // literals go to functions the connection registers under other names.
 QString sqliteDialect(const QString &sql);
@@ -73,6 +82,19 @@ public:
     QString driverName() const { return m_db.driverName(); }
     QSqlDatabase database() const { return m_db; }
 
+    // Outside a transaction, a statement or procedure that finds the database
+    // locked is tried again after short random pauses until this many seconds
+    // have passed (0: once). SQLite's own waiting is not fair, so its busy
+    // time-out alone does not bound the wait.
+    int lockWait() const { return m_lockWait; }
+    void setLockWait(int seconds) { m_lockWait = qMax(0, seconds); }
+
+    // Runs attempt, and again while it fails for a lock, as above; the whole
+    // attempt (a transaction, say) is repeated. Calls inside a transaction
+    // or inside another such call run once and leave the repeating to the
+    // caller.
+    bool retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrInfo *err = nullptr);
+
     // Runs a query; q is left before its first row, forward only.
     bool select(const QString &sql, QSqlQuery &q, ErrInfo *err = nullptr);
     // Runs a statement and reports the rows it changed.
@@ -81,6 +103,9 @@ public:
     // Calls a stored procedure: inputs in order, outputs by parameter name.
     bool callProcedure(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
                        ErrInfo *err = nullptr);
+
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
 
     bool beginTransaction(ErrInfo *err = nullptr);
     // A transaction that holds the write lock from its first read (SQLite
@@ -97,11 +122,17 @@ public:
 private:
     Connection() = default;
 
+    bool callProcedureOnce(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
+                           ErrInfo *err);
+
     QSqlDatabase m_db;
     QString m_name;
     QString m_connectionString;
     QString m_provider;
     QString m_dataSource;
+    int m_lockWait = DefaultLockWaitSeconds;
+    bool m_retrying = false;
+    bool m_transactionOpen = false;
 };
 
 // Rolls a transaction back unless it was committed.
