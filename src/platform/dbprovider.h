@@ -135,7 +135,9 @@ private:
     bool m_transactionOpen = false;
 };
 
-// Rolls a transaction back unless it was committed.
+// Rolls a transaction back unless it was committed. A statement inside it
+// that meets another connection's lock is not tried again on its own: run
+// the whole transaction through Connection::retryOnLock for that.
 class Transaction
 {
 public:
