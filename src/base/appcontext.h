@@ -47,6 +47,9 @@ struct AppContext
     QString DateSep;
     QString LogoFile;
     QString LoginWS;
+    // Seconds a statement keeps trying while the database is locked by
+    // another workstation (settings key DBLockWait).
+    int DBLockWait = db::DefaultLockWaitSeconds;
 
     // User hand-over (SetRight).
     QString UserID;

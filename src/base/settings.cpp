@@ -51,6 +51,12 @@ void InitGlobal(const QString &settingsName, const QString &folder)
     if (c.DateSep.isEmpty())
         c.DateSep = QStringLiteral("/");
     c.LogoFile = IniGetString(c.IniFile, section, QStringLiteral("LogoFile"));
+    // Not a setting of the other programs: a wait for locks held by other
+    // workstations, generous unless the site says otherwise.
+    bool numeric = false;
+    const int lockWait =
+        IniGetString(c.IniFile, section, QStringLiteral("DBLockWait")).trimmed().toInt(&numeric);
+    c.DBLockWait = numeric && lockWait >= 0 ? lockWait : db::DefaultLockWaitSeconds;
     c.LoginWS = GetWorkstationName();
     c.DateQuote = QStringLiteral("'");
 }

@@ -1,7 +1,9 @@
 #include "base/appcontext.h"
 #include "platform/dbconnection.h"
+#include "db/connection.h"
 #include "platform/settingsstore.h"
 #include "scriptedplatform.h"
+#include "startup/mainconnection.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
@@ -81,6 +83,7 @@ private slots:
     void postgresPassword_data();
     void postgresPassword();
     void usageSaysWhereThePasswordGoes();
+    void postgresPasswordWithSeparators();
 };
 
 void TestSuiteSetup::createAndStart()
@@ -261,6 +264,41 @@ void TestSuiteSetup::usageSaysWhereThePasswordGoes()
     QCOMPARE(run.exitCode, 2);
     for (const char *text : {"PGPASSWORD", "--password-stdin", "process list", "--replace"})
         QVERIFY2(run.errors.contains(text), text);
+}
+
+void TestSuiteSetup::postgresPasswordWithSeparators()
+{
+    ScriptedPlatform platform;
+    const QString password = QStringLiteral("pw;SECRET}tail= \"it's\" ");
+    PostgresRole role(password, true);
+    QVERIFY2(role.isValid(), qPrintable(role.error()));
+    const QString base = role.serverPart() + QStringLiteral(";Uid=") + role.name() +
+                         QStringLiteral(";Database=") + role.database() + QStringLiteral(";Pwd=");
+    suite::Options options;
+    QString error;
+
+    // A wrong password: refused, and the tool's message shows none of it.
+    options.postgres = base + db::quoteConnectionValue(base, password + QStringLiteral("x"));
+    QVERIFY(!suite::create(platform.tempPath() + QStringLiteral("/refused"), options, &error));
+    QVERIFY2(error.contains(QLatin1String("Pwd=****")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("SECRET")), qPrintable(error));
+
+    // The right one, quoted as connection strings quote: the suite is made
+    // and the program logs in with the password the menu program hands over.
+    options.postgres = base + db::quoteConnectionValue(base, password);
+    QVERIFY2(suite::create(platform.tempPath(), options, &error), qPrintable(error));
+    QVERIFY2(
+        suite::handover(platform.tempPath(), QStringLiteral("ADMIN"), platform.store(), &error),
+        qPrintable(error));
+    QVERIFY2(InitGCNT(), qPrintable(platform.errorLog()));
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(
+        QStringLiteral("SELECT current_user, (SELECT count(*) FROM TK_C)"), q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), role.name());
+    QCOMPARE(q.value(1).toInt(), 4);
+    q = QSqlQuery();
+    app().MainConnection.reset();
 }
 
 QTEST_MAIN(TestSuiteSetup)

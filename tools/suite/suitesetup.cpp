@@ -289,7 +289,9 @@ bool create(const QString &folder, const Options &options, QString *error)
                      .arg(pg.value(QStringLiteral("server")),
                           pg.value(QStringLiteral("port"), QStringLiteral("5432")),
                           pg.value(QStringLiteral("database")), pg.value(QStringLiteral("uid")));
-        main = openOrFail(mainCs + QStringLiteral(";Pwd=") + mainPassword + u';', error);
+        main = openOrFail(mainCs + QStringLiteral(";Pwd=") +
+                              db::quoteConnectionValue(mainCs, mainPassword) + u';',
+                          error);
     }
     if (!main || !schema::apply(*main, QStringLiteral("system"), error) ||
         !schema::apply(*main, QStringLiteral("tickets"), error))
