@@ -1,6 +1,7 @@
+// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
 #include "dialogutil.h"
 
-#include "startup/fieldbehaviour.h"
+#include "fields/fieldbehaviour.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // SQLite, on PostgreSQL and on a PostgreSQL database whose own collation is a
 // Chinese ICU one; older ticket tables are brought to the same collation.
 
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "schema.h"
 #include "testdb.h"
 

@@ -1,7 +1,7 @@
 // TestGenerator: qv310-generate fills a demo suite's main database on SQLite
 // and PostgreSQL with ticket data that holds together.
 
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "scriptedplatform.h"
 #include "suitesetup.h"
 #include "testdb.h"

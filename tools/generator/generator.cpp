@@ -3,7 +3,7 @@
 
 #include "generator.h"
 
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "schema.h"
 
 #include <QDateTime>

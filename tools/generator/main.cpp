@@ -2,7 +2,7 @@
 // generated issue batches, sales batches and single tickets.
 
 #include "generator.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -17,7 +17,6 @@
 class QAbstractItemModel;
 class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 
 class ReportDocument : public QObject
 {
@@ -121,11 +120,11 @@ public:
     void setHeaderFontSize(qreal points) { m_headerFontSize = points; }
 
     // Output. A page into a rectangle of any painter; pages on a paged
-    // device (PDF writer, printer); a PDF file; a page's texts in reading
-    // order, top to bottom and left to right.
+    // device (PDF writer, printer), placed from the paper's corner whatever
+    // the device's margins; a PDF file; a page's texts in reading order, top
+    // to bottom and left to right.
     void renderPage(QPainter &painter, int page, const QRectF &target) const;
     bool print(QPagedPaintDevice &device, int from = 1, int to = -1) const;
-    bool print(QPrinter &printer, int from = 1, int to = -1) const;
     bool writePdf(const QString &fileName, QString *error = nullptr) const;
     QString pageText(int page) const;
 

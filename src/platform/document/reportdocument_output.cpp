@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include <algorithm>
 
@@ -59,7 +58,14 @@ bool ReportDocument::print(QPagedPaintDevice &device, int from, int to) const
         m_error = QStringLiteral("cannot start printing");
         return false;
     }
-    const QRectF page(0, 0, device.width(), device.height());
+    // The painter starts at the printable area (a printer's own margins);
+    // our positions count from the paper's corner.
+    const QPageLayout layout = device.pageLayout();
+    const int dpi = device.logicalDpiX();
+    const QRect paint = layout.paintRectPixels(dpi);
+    const QRect full = layout.fullRectPixels(dpi);
+    const QRectF page(full.left() - paint.left(), full.top() - paint.top(), full.width(),
+                      full.height());
     for (int p = from; p <= to; ++p) {
         if (p > from && !device.newPage()) {
             m_error = QStringLiteral("cannot start page %1").arg(p);
@@ -68,13 +74,6 @@ bool ReportDocument::print(QPagedPaintDevice &device, int from, int to) const
         renderPage(painter, p, page);
     }
     return painter.end();
-}
-
-bool ReportDocument::print(QPrinter &printer, int from, int to) const
-{
-    // Our positions count from the paper's corner, not the printable area.
-    printer.setFullPage(true);
-    return print(static_cast<QPagedPaintDevice &>(printer), from, to);
 }
 
 bool ReportDocument::writePdf(const QString &fileName, QString *error) const
