@@ -7,6 +7,7 @@
 #include "dialogs/messagebar.h"
 #include "platform/platform.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -56,6 +57,24 @@ void fmQV310::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void fmQV310::closeEvent(QCloseEvent *event)
+{
+    // Closing the window asks as the exit button does; "no" keeps it open.
+    if (!m_cmdExit->isEnabled()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    cmdExit_Click();
+}
+
+void fmQV310::cmdExit_Click()
+{
+    if (platform::messageBox(QStringLiteral("確定要離開嗎?"), platform::MsgIcon::Information,
+                             platform::MsgButtons::YesNo) == platform::MsgAnswer::Yes)
+        platform::current().endProcess(0);
+}
+
 void fmQV310::buildHeader()
 {
     auto *band = new QFrame(this);
@@ -97,6 +116,7 @@ void fmQV310::buildStatusBand()
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_cmdExit = new QPushButton(QStringLiteral("&Z結束"), band);
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    connect(m_cmdExit, &QPushButton::clicked, this, &fmQV310::cmdExit_Click);
     row->addWidget(m_lblMode);
     row->addWidget(m_elaMsg, 1);
     row->addWidget(m_lblStatus);

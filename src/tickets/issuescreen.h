@@ -20,8 +20,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void cmdExit_Click();
     void buildHeader();
     void buildStatusBand();
     void Form_Load();
