@@ -2,14 +2,14 @@
 // batchLookupSQL, drawBatchNumber, fieldsOf, addBatch, updateBatch, deleteBatch
 #include "batchsaving.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "db/actionlog.h"
 #include "db/params.h"
 #include "db/runningnumbers.h"
 #include "db/sqlvalues.h"
 #include "platform/dbconnection.h"
 #include "platform/platform.h"
-#include "base/appcontext.h"
-#include "base/errlog.h"
 #include "ticketnumbers.h"
 
 #include <QSqlQuery>
@@ -273,10 +273,17 @@ SaveResult addBatch(TKCRecord &record, int seqLens,
         QString csno;
         if (!drawBatchNumber(dayPart, csno))
             return result(SaveOutcome::NoNumber);
+        Attempt attempt = Attempt::Done;
         ErrInfo insertError;
         Trap trap;
-        const Attempt attempt =
-            tryAdd(*conn, record, seqLens, csno, beforeInsert, r, trap, insertError);
+        // Another workstation's lock makes the whole attempt start again.
+        conn->retryOnLock([&](ErrInfo &e) {
+            trap = {};
+            insertError = {};
+            attempt = tryAdd(*conn, record, seqLens, csno, beforeInsert, r, trap, insertError);
+            e = attempt == Attempt::InsertFailed ? insertError : trap.error;
+            return !e.lockConflict;
+        });
         trap.raise();
         if (attempt == Attempt::Done) {
             if (!r.saved())
@@ -307,7 +314,7 @@ SaveResult updateBatch(TKCRecord &record, int seqLens)
         return r;
 
     Trap trap;
-    [&] {
+    const auto attempt = [&] {
         const QString label = QStringLiteral("ExecUpdate");
         ErrInfo err;
         db::Transaction transaction(*conn);
@@ -324,7 +331,13 @@ SaveResult updateBatch(TKCRecord &record, int seqLens)
             r = trap.set(QStringLiteral("UPD_TK_C"), err);
         else if (!transaction.commit(&err))
             r = trap.set(label, err);
-    }();
+    };
+    conn->retryOnLock([&](ErrInfo &e) {
+        trap = {};
+        attempt();
+        e = trap.error;
+        return !e.lockConflict;
+    });
     trap.raise();
     return r;
 }
@@ -346,7 +359,7 @@ bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
     }
     TKCRecord kept;
     Trap trap;
-    const bool done = [&] {
+    const auto attempt = [&] {
         const QString label = QStringLiteral("ExecDelete");
         AppContext &c = app();
         ErrInfo err;
@@ -373,7 +386,14 @@ bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
             !transaction.commit(&err))
             return trap.note(label, err);
         return true;
-    }();
+    };
+    bool done = false;
+    conn->retryOnLock([&](ErrInfo &e) {
+        trap = {};
+        done = attempt();
+        e = trap.error;
+        return !e.lockConflict;
+    });
     trap.raise();
     if (!done)
         return false;
