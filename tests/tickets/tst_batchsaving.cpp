@@ -8,6 +8,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
+#include <QThread>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -92,6 +96,7 @@ private slots:
     void numberStoredMeanwhile_data() { addDatabaseKindRows(); }
     void numberStoredMeanwhile();
     void noNumber();
+    void waitsOutALock();
     void rewrite_data() { addDatabaseKindRows(); }
     void rewrite();
     void remove_data() { addDatabaseKindRows(); }
@@ -283,6 +288,49 @@ void TestBatchSaving::noNumber()
     QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM TK_C")), 0);
     QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM xxAPLOG")), 0);
     QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("basADODB_getXXNo")));
+}
+
+void TestBatchSaving::waitsOutALock()
+{
+    USE_DATABASE(*m_dbs, QStringLiteral("sqlite"));
+    // Another workstation starts reading while the add is under way and goes
+    // on for longer than SQLite waits on its own, so the add cannot commit;
+    // it starts again until it gets through.
+    const QString connectionString = m_dbs->database(QStringLiteral("sqlite")).connectionString();
+    std::promise<void> go;
+    std::promise<bool> reading;
+    std::thread other([&] {
+        const QString name = QStringLiteral("reader");
+        {
+            QSqlDatabase db = openOther(connectionString, name);
+            go.get_future().wait();
+            QSqlQuery q(db);
+            reading.set_value(q.exec(QStringLiteral("BEGIN")) &&
+                              q.exec(QStringLiteral("SELECT count(*) FROM TK_C")) && q.next());
+            QThread::msleep(2500);
+            q.exec(QStringLiteral("ROLLBACK"));
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    bool read = false;
+    int calls = 0;
+    TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
+    const SaveResult result = addBatch(r, 5, [&](const QString &) {
+        if (++calls > 1)
+            return;
+        go.set_value();
+        read = reading.get_future().get();
+    });
+    other.join();
+    QVERIFY(read);
+    QVERIFY(calls > 1);
+    QVERIFY(result.saved());
+    QCOMPARE(r.CSNO, QStringLiteral("20240305-001"));
+    QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM TK_C")), 1);
+    QCOMPARE(logRows().size(), 1);
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
 }
 
 void TestBatchSaving::rewrite()
