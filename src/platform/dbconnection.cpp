@@ -465,6 +465,18 @@ bool Connection::beginTransaction(ErrInfo *err)
 
 bool Connection::commit(ErrInfo *err)
 {
+    // Qt's SQLite driver drops the error code of a refused COMMIT, and with it
+    // the sign that another connection's lock was in the way.
+    if (m_db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            if (err)
+                *err = errorOf(q.lastError());
+            return false;
+        }
+        m_transactionOpen = false;
+        return true;
+    }
     if (!m_db.commit()) {
         if (err)
             *err = errorOf(m_db.lastError());

@@ -1,0 +1,62 @@
+// checkBatchFields, overlapSQL, countOverlaps, checkBatch: the nine rules a batch passes before
+// it is written (DataCheck of the issue screen), without a window.
+#pragma once
+
+#include "platform/errinfo.h"
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+// The texts of the data page that the check reads, as typed.
+struct BatchFields
+{
+    QString TKType;
+    QString TKNoB;
+    QString TKNoE;
+    QString TKDate;
+    QString StoreID;
+    QString RNo; // the shown batch's record number; empty or 0 for a new batch
+};
+
+enum class BatchField { None, TKType, TKNoB, TKNoE, TKDate, StoreID };
+
+// What the screen does with the field a refusal names.
+enum class FieldAction { None, Select, Focus };
+
+struct BatchCheckResult
+{
+    // 0 when every rule passed, else the number of the first failing rule;
+    // -1 when the check itself failed (the trap has the reason, no message).
+    int rule = 0;
+    QString message;
+    BatchField field = BatchField::None;
+    FieldAction action = FieldAction::None;
+    // The computed count; meaningful from rule 8 on (0 before).
+    qint64 count = 0;
+
+    bool passed() const { return rule == 0; }
+};
+
+// The record number a text stands for: the whole number at its start, 0 when
+// there is none.
+qint64 recordNumberOf(const QString &text);
+
+// Rules 1 to 8. A result that passes carries the count for rule 9.
+BatchCheckResult checkBatchFields(const BatchFields &fields, int seqLens);
+
+// The count of other batches of the same type whose range meets this one.
+QString overlapSQL(const BatchFields &fields);
+
+// Runs the overlap statement; false with err when it fails.
+bool countOverlaps(db::Connection &connection, const BatchFields &fields, qint64 &overlaps,
+                   ErrInfo &err);
+
+// All nine rules. A failing overlap query goes to the error trap under
+// "DataCheck" and gives rule -1 with no message.
+BatchCheckResult checkBatch(db::Connection &connection, const BatchFields &fields, int seqLens);
+
+// The refusal of rule 9, for the save routine that repeats it under its lock.
+BatchCheckResult overlapRefusal(qint64 count);

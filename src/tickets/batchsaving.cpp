@@ -1,0 +1,403 @@
+// batchLogMessage, batchLogRemark, tkcColumnWidth, firstTooLongColumn, batchDayPart,
+// batchLookupSQL, drawBatchNumber, fieldsOf, addBatch, updateBatch, deleteBatch
+#include "batchsaving.h"
+
+#include "base/appcontext.h"
+#include "base/errlog.h"
+#include "db/actionlog.h"
+#include "db/params.h"
+#include "db/runningnumbers.h"
+#include "db/sqlvalues.h"
+#include "platform/dbconnection.h"
+#include "platform/platform.h"
+#include "ticketnumbers.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
+
+// Holds other writers of one ticket type off until the transaction ends.
+// SQLite's write transaction locks the whole file already; PostgreSQL gets a
+// transaction-scoped advisory lock keyed by the program and the type.
+QString typeLockSQL(const db::Connection &conn, const QString &tkType)
+{
+    if (conn.driverName() != QLatin1String("QPSQL"))
+        return {};
+    return QStringLiteral("SELECT pg_advisory_xact_lock(310, hashtext(") + QuotText(tkType) +
+           QStringLiteral("))");
+}
+
+bool lockType(db::Connection &conn, const QString &tkType, ErrInfo &err)
+{
+    const QString sql = typeLockSQL(conn, tkType);
+    QSqlQuery q;
+    return sql.isEmpty() || conn.select(sql, q, &err);
+}
+
+bool batchNumberExists(db::Connection &conn, const QString &csno, bool &exists, ErrInfo &err)
+{
+    QSqlQuery q;
+    if (!conn.select(batchLookupSQL(csno), q, &err))
+        return false;
+    exists = q.next();
+    return true;
+}
+
+bool writeLogRow(db::Connection &conn, const QString &action, const QString &csno,
+                 const QString &tkType, const QString &tkNoB, const QString &tkNoE, ErrInfo &err)
+{
+    const QString remark = batchLogRemark(tkNoB, tkNoE);
+    return conn.execute(
+        buildAPLogSQL(platform::programCode(), action, batchLogMessage(csno, tkType), &remark),
+        nullptr, &err);
+}
+
+SaveResult result(SaveOutcome outcome)
+{
+    SaveResult r;
+    r.outcome = outcome;
+    return r;
+}
+
+// A failure noted while a transaction is open and trapped once it is rolled
+// back, so no error box holds the lock while it waits for the user.
+struct Trap
+{
+    QString label;
+    ErrInfo error;
+
+    bool note(const QString &routine, const ErrInfo &err)
+    {
+        label = routine;
+        error = err;
+        return false;
+    }
+    SaveResult set(const QString &routine, const ErrInfo &err)
+    {
+        note(routine, err);
+        return result(SaveOutcome::Failed);
+    }
+    // Trapped and cleared.
+    void raise()
+    {
+        if (!label.isEmpty())
+            WriteErrLog(label, error);
+        label.clear();
+    }
+};
+
+SaveResult failed(const QString &label, const ErrInfo &err)
+{
+    WriteErrLog(label, err);
+    return result(SaveOutcome::Failed);
+}
+
+// The nine rules under the type's lock. Refused or Failed end the attempt;
+// Saved here means the check passed and record has its count.
+SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
+                          const QString &label, Trap &trap)
+{
+    ErrInfo err;
+    if (!lockType(conn, record.TKType, err))
+        return trap.set(label, err);
+    SaveResult r = result(SaveOutcome::Refused);
+    const BatchFields fields = fieldsOf(record);
+    r.check = checkBatchFields(fields, seqLens);
+    if (!r.check.passed())
+        return r;
+    qint64 overlaps = 0;
+    if (!countOverlaps(conn, fields, overlaps, err)) {
+        r = trap.set(QStringLiteral("DataCheck"), err);
+        r.check.rule = -1;
+        return r;
+    }
+    if (overlaps > 0) {
+        r.check = overlapRefusal(r.check.count);
+        return r;
+    }
+    record.TKCount = r.check.count;
+    r.outcome = SaveOutcome::Saved;
+    return r;
+}
+
+enum class Attempt { Done, NumberTaken, InsertFailed };
+
+// One try at adding under the drawn number. The transaction is rolled back
+// on every way out but the commit.
+Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QString &csno,
+               const std::function<void(const QString &)> &beforeInsert, SaveResult &out,
+               Trap &trap, ErrInfo &insertError)
+{
+    const QString label = QStringLiteral("ExecAddNew");
+    ErrInfo err;
+    db::Transaction transaction(conn);
+    if (!transaction.beginWrite(&err)) {
+        out = trap.set(label, err);
+        return Attempt::Done;
+    }
+    out = checkUnderLock(conn, record, seqLens, label, trap);
+    if (!out.saved())
+        return Attempt::Done;
+
+    bool exists = false;
+    if (!batchNumberExists(conn, csno, exists, err)) {
+        out = trap.set(label, err);
+        return Attempt::Done;
+    }
+    if (exists)
+        return Attempt::NumberTaken;
+
+    record.CSNO = csno;
+    if (beforeInsert)
+        beforeInsert(csno);
+    AppContext &c = app();
+    c.CurSQL = buildAddTKCSQL(record);
+    if (!conn.execute(c.CurSQL, nullptr, &insertError))
+        return Attempt::InsertFailed;
+    QSqlQuery q;
+    if (!conn.select(c.NewRNoSQL, q, &err) || !q.next()) {
+        if (!err.isSet())
+            err = {3021, QStringLiteral("無法取得新增記錄的序號")};
+        out = trap.set(QStringLiteral("ADD_TK_C"), err);
+        return Attempt::Done;
+    }
+    const qint64 rno = q.value(0).toLongLong();
+    q = QSqlQuery();
+    if (!writeLogRow(conn, addLogAction, record.CSNO, record.TKType, record.TKNoB, record.TKNoE,
+                     err) ||
+        !transaction.commit(&err)) {
+        out = trap.set(label, err);
+        return Attempt::Done;
+    }
+    record.RNo = rno;
+    return Attempt::Done;
+}
+
+} // namespace
+
+QString batchLogMessage(const QString &csno, const QString &tkType)
+{
+    return QStringLiteral("批號:") + csno + QStringLiteral(" 券別:") + tkType;
+}
+
+QString batchLogRemark(const QString &tkNoB, const QString &tkNoE)
+{
+    return QStringLiteral("起號:") + tkNoB + QStringLiteral(" 迄號:") + tkNoE;
+}
+
+int tkcColumnWidth(const QString &column)
+{
+    // As the suite's TK_C declares them.
+    static const QHash<QString, int> widths = {
+        {QStringLiteral("CSNO"), 20},    {QStringLiteral("TKType"), 20},
+        {QStringLiteral("TKDscp"), 60},  {QStringLiteral("TKNoB"), 30},
+        {QStringLiteral("TKNoE"), 30},   {QStringLiteral("StoreID"), 10},
+        {QStringLiteral("Remark"), 255},
+    };
+    return widths.value(column);
+}
+
+QString firstTooLongColumn(const TKCRecord &r)
+{
+    // What reaches the column is the trimmed text (QuotText), counted in
+    // characters as the database counts them.
+    const std::pair<const char *, const QString *> texts[] = {
+        {"CSNO", &r.CSNO},   {"TKType", &r.TKType},   {"TKDscp", &r.TKDscp}, {"TKNoB", &r.TKNoB},
+        {"TKNoE", &r.TKNoE}, {"StoreID", &r.StoreID}, {"Remark", &r.Remark},
+    };
+    for (const auto &[name, text] : texts) {
+        const QString column = QString::fromLatin1(name);
+        if (text->trimmed().toUcs4().size() > tkcColumnWidth(column))
+            return column;
+    }
+    return {};
+}
+
+QString batchDayPart(const QString &storedDate)
+{
+    const std::optional<QDateTime> day = readDateValue(storedDate.trimmed());
+    return day ? day->date().toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+QString batchLookupSQL(const QString &csno)
+{
+    return QStringLiteral("Select CSNO From TK_C ") + QStringLiteral(" WHERE CSNO = ") +
+           QuotText(csno);
+}
+
+bool drawBatchNumber(const QString &dayPart, QString &csno)
+{
+    qint64 number = 0;
+    QString text;
+    if (!getXXNo(QStringLiteral("TK_C"), dayPart, number, text))
+        return false;
+    csno = issueBatchNumber(dayPart, number);
+    return true;
+}
+
+BatchFields fieldsOf(const TKCRecord &r)
+{
+    return {r.TKType, r.TKNoB, r.TKNoE, r.TKDate, r.StoreID, QString::number(r.RNo)};
+}
+
+SaveResult addBatch(TKCRecord &record, int seqLens,
+                    const std::function<void(const QString &csno)> &beforeInsert)
+{
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn)
+        return failed(QStringLiteral("ExecAddNew"), notConnected);
+    record.RNo = 0;
+    const QString dayPart = batchDayPart(record.TKDate);
+    if (dayPart.isEmpty()) {
+        // The issue date is checked where it is typed; an empty one is rule 6.
+        SaveResult r = result(SaveOutcome::Refused);
+        r.check = checkBatchFields(fieldsOf(record), seqLens);
+        if (r.check.passed())
+            return failed(QStringLiteral("ExecAddNew"),
+                          {13, QStringLiteral("發行日期不是有效的日期: ") + record.TKDate});
+        return r;
+    }
+    SaveResult r = result(SaveOutcome::TooLong);
+    // The number goes in last; the day part and the running part fit.
+    r.column = firstTooLongColumn(record);
+    if (!r.column.isEmpty())
+        return r;
+
+    // The number is drawn before the write transaction opens: the draw
+    // commits on its own (and its failure row in the action log must stay),
+    // and holding the day's counter through the check would queue every add
+    // of the day behind it. A number that is then not used leaves a gap.
+    for (;;) {
+        QString csno;
+        if (!drawBatchNumber(dayPart, csno))
+            return result(SaveOutcome::NoNumber);
+        Attempt attempt = Attempt::Done;
+        ErrInfo insertError;
+        Trap trap;
+        // Another workstation's lock makes the whole attempt start again.
+        conn->retryOnLock([&](ErrInfo &e) {
+            trap = {};
+            insertError = {};
+            attempt = tryAdd(*conn, record, seqLens, csno, beforeInsert, r, trap, insertError);
+            e = attempt == Attempt::InsertFailed ? insertError : trap.error;
+            return !e.lockConflict;
+        });
+        trap.raise();
+        if (attempt == Attempt::Done) {
+            if (!r.saved())
+                record.CSNO.clear();
+            return r;
+        }
+        if (attempt == Attempt::NumberTaken)
+            continue;
+        // The insert failed; when another workstation stored the number in
+        // the meantime, the next number is drawn.
+        bool exists = false;
+        ErrInfo err;
+        if (batchNumberExists(*conn, csno, exists, err) && exists)
+            continue;
+        record.CSNO.clear();
+        return failed(QStringLiteral("ADD_TK_C"), insertError);
+    }
+}
+
+SaveResult updateBatch(TKCRecord &record, int seqLens)
+{
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn)
+        return failed(QStringLiteral("UPD_TK_C"), notConnected);
+    SaveResult r = result(SaveOutcome::TooLong);
+    r.column = firstTooLongColumn(record);
+    if (!r.column.isEmpty())
+        return r;
+
+    Trap trap;
+    const auto attempt = [&] {
+        const QString label = QStringLiteral("ExecUpdate");
+        ErrInfo err;
+        db::Transaction transaction(*conn);
+        if (!transaction.beginWrite(&err)) {
+            r = trap.set(label, err);
+            return;
+        }
+        r = checkUnderLock(*conn, record, seqLens, label, trap);
+        if (!r.saved())
+            return;
+        AppContext &c = app();
+        c.CurSQL = buildUpdTKCSQL(record);
+        if (!conn->execute(c.CurSQL, nullptr, &err))
+            r = trap.set(QStringLiteral("UPD_TK_C"), err);
+        else if (!transaction.commit(&err))
+            r = trap.set(label, err);
+    };
+    conn->retryOnLock([&](ErrInfo &e) {
+        trap = {};
+        attempt();
+        e = trap.error;
+        return !e.lockConflict;
+    });
+    trap.raise();
+    return r;
+}
+
+bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
+{
+    const QString rno = rnoText.trimmed();
+    if (rno.isEmpty())
+        return false;
+    // The record number goes into the statement as it is, so it must be one.
+    for (QChar ch : rno) {
+        if (ch < u'0' || ch > u'9')
+            return false;
+    }
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn) {
+        WriteErrLog(QStringLiteral("ExecDelete"), notConnected);
+        return false;
+    }
+    TKCRecord kept;
+    Trap trap;
+    const auto attempt = [&] {
+        const QString label = QStringLiteral("ExecDelete");
+        AppContext &c = app();
+        ErrInfo err;
+        db::Transaction transaction(*conn);
+        if (!transaction.beginWrite(&err))
+            return trap.note(label, err);
+        c.CurSQL = QStringLiteral("Select * from tk_c ") + QStringLiteral(" Where rno = ") + rno;
+        QSqlQuery q;
+        if (!conn->select(c.CurSQL + conn->rowLockClause(), q, &err))
+            return trap.note(label, err);
+        if (!q.next())
+            return false;
+        kept.RNo = recordNumberOf(rno);
+        kept.CSNO = q.value(QStringLiteral("CSNO")).toString();
+        kept.TKNoB = q.value(QStringLiteral("TKNoB")).toString();
+        kept.TKNoE = q.value(QStringLiteral("TKNoE")).toString();
+        kept.TKType = q.value(QStringLiteral("TKType")).toString();
+        q = QSqlQuery();
+        // DelByRNo traps its own failures.
+        if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo))
+            return false;
+        if (!writeLogRow(*conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE,
+                         err) ||
+            !transaction.commit(&err))
+            return trap.note(label, err);
+        return true;
+    };
+    bool done = false;
+    conn->retryOnLock([&](ErrInfo &e) {
+        trap = {};
+        done = attempt();
+        e = trap.error;
+        return !e.lockConflict;
+    });
+    trap.raise();
+    if (!done)
+        return false;
+    if (deleted)
+        *deleted = kept;
+    return true;
+}

@@ -1,0 +1,205 @@
+// Tests of the nine rules a batch passes before it is written.
+#include "tickets/batchcheck.h"
+
+#include "ticketdb.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(BatchField)
+Q_DECLARE_METATYPE(FieldAction)
+
+class TestBatchCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rules_data();
+    void rules();
+    void overlapStatement();
+    void failingQuery_data() { addDatabaseKindRows(); }
+    void failingQuery();
+
+private:
+    std::unique_ptr<TicketDatabases> m_dbs;
+};
+
+void TestBatchCheck::initTestCase()
+{
+    m_dbs = std::make_unique<TicketDatabases>();
+}
+
+void TestBatchCheck::rules_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<int>("seqLens");
+    QTest::addColumn<bool>("rewrite"); // the batch is the existing CG 00100-00199
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<BatchField>("field");
+    QTest::addColumn<FieldAction>("action");
+    QTest::addColumn<qint64>("count");
+
+    using F = BatchField;
+    using A = FieldAction;
+    const char16_t *d = u"2024/03/05";
+    const char16_t *s = u"A01";
+    struct Case
+    {
+        const char *name;
+        const char16_t *type, *first, *last, *date, *store;
+        int seqLens;
+        bool rewrite;
+        int rule;
+        const char16_t *message;
+        F field;
+        A action;
+        qint64 count;
+    };
+    // Existing batches: CG 00100-00199 and GT 00100-00199.
+    const Case cases[] = {
+        {"passes", u"CG", u"00300", u"00399", d, s, 5, false, 0, u"", F::None, A::None, 100},
+        {"0001 to 0100 with SeqLens 5", u"XX", u"0001", u"0100", d, s, 5, false, 0, u"", F::None,
+         A::None, 100},
+        {"no type", u" ", u"00300", u"00399", d, s, 5, false, 1, u"請指定票券類型", F::TKType,
+         A::Select, 0},
+        {"several empty fields", u"", u"", u"", u"", u"", 5, false, 1, u"請指定票券類型", F::TKType,
+         A::Select, 0},
+        {"no first number", u"CG", u"  ", u"00399", u"", u"", 5, false, 2, u"請輸入票券起號",
+         F::TKNoB, A::Select, 0},
+        {"no last number", u"CG", u"00300", u"", u"", s, 5, false, 3, u"請輸入票券迄號", F::TKNoE,
+         A::Select, 0},
+        {"A0001 to A001", u"CG", u"A0001", u"A001", d, s, 5, false, 4, u"迄號和起號的長度不同",
+         F::TKNoE, A::Focus, 0},
+        {"lengths differ by a blank", u"CG", u"A001 ", u"A002", d, s, 5, false, 4,
+         u"迄號和起號的長度不同", F::TKNoE, A::Focus, 0},
+        {"B0001 to A0009", u"CG", u"B0001", u"A0009", d, s, 5, false, 5,
+         u"票券起號不可大於票券迄號", F::TKNoB, A::Select, 0},
+        {"no issue date", u"CG", u"00300", u"00399", u" ", s, 5, false, 6, u"發行日期一定要輸入",
+         F::TKDate, A::Select, 0},
+        {"no store", u"CG", u"00300", u"00399", d, u"", 5, false, 7, u"分店別一定要輸入",
+         F::StoreID, A::Select, 0},
+        {"10999 to 11001 with SeqLens 3", u"CG", u"10999", u"11001", d, s, 3, false, 8,
+         u"發行張數計算錯誤", F::TKNoB, A::Select, -997},
+        {"A99990 to B00009", u"CG", u"A99990", u"B00009", d, s, 5, false, 8, u"發行張數計算錯誤",
+         F::TKNoB, A::Select, -99980},
+        {"overlaps the same type", u"CG", u"00050", u"00149", d, s, 5, false, 9, u"票券重複發行",
+         F::None, A::None, 100},
+        {"same range of another type", u"XX", u"00050", u"00149", d, s, 5, false, 0, u"", F::None,
+         A::None, 100},
+        {"touches the end of a range", u"CG", u"00199", u"00250", d, s, 5, false, 9,
+         u"票券重複發行", F::None, A::None, 52},
+        {"touches the start of a range", u"CG", u"00001", u"00100", d, s, 5, false, 9,
+         u"票券重複發行", F::None, A::None, 100},
+        {"right after a range", u"CG", u"00200", u"00299", d, s, 5, false, 0, u"", F::None, A::None,
+         100},
+        {"rewrite of its own range", u"CG", u"00100", u"00199", d, s, 5, true, 0, u"", F::None,
+         A::None, 100},
+        {"rewrite into the other type's range", u"GT", u"00150", u"00160", d, s, 5, true, 9,
+         u"票券重複發行", F::None, A::None, 11},
+        {"apostrophe in the type", u"C'G", u"00100", u"00199", d, s, 5, false, 0, u"", F::None,
+         A::None, 100},
+        {"SQL in the numbers", u"CG", u"0' OR '1'='1", u"0' OR '1'='1", d, s, 5, false, 0, u"",
+         F::None, A::None, 1},
+        {"letters only", u"CG", u"ABCDE", u"ABCDF", d, s, 5, false, 0, u"", F::None, A::None, 1},
+        {"full-width digits", u"CG", u"０００１", u"０１００", d, s, 5, false, 0, u"", F::None,
+         A::None, 1},
+        {"30-character numbers", u"CG", u"A00000000000000000000000000001",
+         u"A00000000000000000000000000100", d, s, 5, false, 0, u"", F::None, A::None, 100},
+    };
+    for (const char *kind : {"sqlite", "postgresql"}) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s: %s", kind, c.name)
+                << QString::fromLatin1(kind) << QString::fromUtf16(c.type)
+                << QString::fromUtf16(c.first) << QString::fromUtf16(c.last)
+                << QString::fromUtf16(c.date) << QString::fromUtf16(c.store) << c.seqLens
+                << c.rewrite << c.rule << QString::fromUtf16(c.message) << c.field << c.action
+                << c.count;
+        }
+    }
+}
+
+void TestBatchCheck::rules()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, type);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, date);
+    QFETCH(QString, store);
+    QFETCH(int, seqLens);
+    QFETCH(bool, rewrite);
+    QFETCH(int, rule);
+    QFETCH(QString, message);
+    QFETCH(BatchField, field);
+    QFETCH(FieldAction, action);
+    QFETCH(qint64, count);
+    USE_DATABASE(*m_dbs, kind);
+    const qint64 own =
+        TicketDatabases::insertBatch(QStringLiteral("20240301-001"), QStringLiteral("CG"),
+                                     QStringLiteral("00100"), QStringLiteral("00199"));
+    TicketDatabases::insertBatch(QStringLiteral("20240301-002"), QStringLiteral("GT"),
+                                 QStringLiteral("00100"), QStringLiteral("00199"));
+    QVERIFY(own > 0);
+
+    const BatchFields fields{type, first, last,
+                             date, store, rewrite ? QString::number(own) : QString()};
+    const BatchCheckResult r = checkBatch(*app().MainConnection, fields, seqLens);
+    QCOMPARE(r.rule, rule);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.field, field);
+    QCOMPARE(r.action, action);
+    QCOMPARE(r.count, count);
+    QCOMPARE(r.passed(), rule == 0);
+    // The rules without the database agree up to rule 8.
+    if (rule != 9)
+        QCOMPARE(checkBatchFields(fields, seqLens).rule, rule);
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
+    QCOMPARE(m_dbs->platform.errorLog(), QString());
+}
+
+void TestBatchCheck::overlapStatement()
+{
+    BatchFields f{QStringLiteral(" CG "),
+                  QStringLiteral("A'001"),
+                  QStringLiteral("A'009"),
+                  {},
+                  {},
+                  QString()};
+    QCOMPARE(overlapSQL(f), QStringLiteral("Select count(*) as TRec from TK_C  Where TKNob <= "
+                                           "'A''009'   and TKNoE >= 'A''001'   and TKType = 'CG'"));
+    f.RNo = QStringLiteral("42");
+    QCOMPARE(overlapSQL(f), QStringLiteral("Select count(*) as TRec from TK_C  Where TKNob <= "
+                                           "'A''009'   and TKNoE >= 'A''001'   and TKType = 'CG'"
+                                           " and rno <> 42"));
+    // Only a record number goes into the statement unquoted.
+    f.RNo = QStringLiteral("0 or 1=1");
+    QVERIFY(!overlapSQL(f).contains(QStringLiteral("rno")));
+    f.RNo = QStringLiteral("7 or 1=1");
+    QVERIFY(overlapSQL(f).endsWith(QStringLiteral(" and rno <> 7")));
+}
+
+void TestBatchCheck::failingQuery()
+{
+    QFETCH(QString, kind);
+    USE_DATABASE(*m_dbs, kind);
+    QVERIFY(TicketDatabases::exec(QStringLiteral("ALTER TABLE TK_C RENAME TO TK_C_away")));
+    const BatchFields fields{QStringLiteral("CG"),    QStringLiteral("00001"),
+                             QStringLiteral("00010"), QStringLiteral("2024/03/05"),
+                             QStringLiteral("A01"),   QString()};
+    const BatchCheckResult r = checkBatch(*app().MainConnection, fields, 5);
+    QVERIFY(TicketDatabases::exec(QStringLiteral("ALTER TABLE TK_C_away RENAME TO TK_C")));
+    QCOMPARE(r.rule, -1);
+    QVERIFY(!r.passed());
+    QCOMPARE(r.message, QString());
+    QCOMPARE(r.count, qint64(10));
+    QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (DataCheck)")));
+}
+
+QTEST_GUILESS_MAIN(TestBatchCheck)
+#include "tst_batchcheck.moc"
