@@ -10,7 +10,7 @@
 #include "rights.h"
 #include "settings.h"
 #include "storeparams.h"
-#include "tickets/fmqv310.h"
+#include "tickets/issuescreen.h"
 
 #include <QDir>
 #include <QScreen>

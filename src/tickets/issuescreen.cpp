@@ -1,4 +1,4 @@
-#include "fmqv310.h"
+#include "issuescreen.h"
 
 #include "db/sqlvalues.h"
 #include "dialogs/messagebar.h"
