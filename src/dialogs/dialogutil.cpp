@@ -1,5 +1,6 @@
 #include "dialogutil.h"
 
+#include "platform/fonts.h"
 #include "startup/fieldbehaviour.h"
 
 #include <QApplication>
@@ -67,11 +68,7 @@ void sizeTwips(QWidget *w, double width, double height)
 
 QFont designFont(const QString &face, double points, bool bold)
 {
-    QFont font;
-    font.setFamilies({face, QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC")});
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return platform::designFont(face, points, bold);
 }
 
 void installKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler)

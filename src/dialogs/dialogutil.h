@@ -17,8 +17,8 @@ void placeTwips(QWidget *w, double left, double top, double width, double height
 // Sets the client size of a window from its designed size in twips.
 void sizeTwips(QWidget *w, double width, double height);
 
-// The designed face first, then the faces these machines have; the CJK face is
-// named because Qt's fallback draws Japanese glyph shapes.
+// The designed face first, then the faces these machines have (see
+// platform::fontFamilies).
 QFont designFont(const QString &face, double points, bool bold = false);
 
 // The form sees every key before its controls; a handler that answers true
