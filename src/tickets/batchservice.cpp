@@ -1,0 +1,127 @@
+// batchListSQL, batchTotalsSQL, readBatchTotals, saleCountSQL, useCountSQL,
+// readCount, itemQuerySQL, baseSQL, rowRefreshSQL
+#include "batchservice.h"
+
+#include "db/sqlvalues.h"
+#include "query/queryconditions.h"
+#include "startup/appcontext.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
+
+QString filtered(const QString &where, bool hasStock)
+{
+    return hasStock ? addCondition(where, stockCondition()) : where;
+}
+
+bool selectOnMain(const QString &sql, QSqlQuery &q, ErrInfo *err)
+{
+    db::Connection *connection = app().MainConnection.get();
+    if (!connection) {
+        if (err)
+            *err = notConnected;
+        return false;
+    }
+    app().CurSQL = sql;
+    return connection->select(sql, q, err);
+}
+
+qint64 number(const QVariant &value)
+{
+    return value.isNull() ? 0 : value.toLongLong();
+}
+
+} // namespace
+
+QString batchListSQL(const QString &where, bool hasStock)
+{
+    // Each batch is one row already; the list needs no join to TK_I.
+    return QStringLiteral("Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
+           QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, tk_c.TKDate, tk_c.TKValiddate, ") +
+           QStringLiteral(" tk_c.tkcount , tk_c.Remark , tk_c.FileDate as \"FileDate\", "
+                          "tk_c.UpdDate as \"UpdDate\" ") +
+           QStringLiteral(" From TK_C") + filtered(where, hasStock) +
+           QStringLiteral(" Order By tk_c.csno");
+}
+
+QString batchTotalsSQL(const QString &where, bool hasStock)
+{
+    return QStringLiteral("Select Count(*) as BatchCount, Sum(b.TKCount) as TKCount,") +
+           QStringLiteral(" Sum(b.SaleCount) as SaleCount, Sum(b.UseCount) as UseCount From") +
+           QStringLiteral(" (Select tk_c.RNo, tk_c.TKCount, Count(i.RNo) as SaleCount,") +
+           QStringLiteral("  Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount") +
+           QStringLiteral("  From TK_C Left Join TK_I i") +
+           QStringLiteral("    On i.CSNO = tk_c.CSNO And i.TKType = tk_c.TKType") +
+           QStringLiteral("   And i.TKNo >= tk_c.TKNoB And i.TKNo <= tk_c.TKNoE") +
+           filtered(where, hasStock) + QStringLiteral("  Group By tk_c.RNo, tk_c.TKCount) b");
+}
+
+bool readBatchTotals(const QString &where, bool hasStock, BatchTotals &totals, ErrInfo *err)
+{
+    QSqlQuery q;
+    if (!selectOnMain(batchTotalsSQL(where, hasStock), q, err))
+        return false;
+    totals = {};
+    if (q.next()) {
+        totals.batches = number(q.value(0));
+        totals.issued = number(q.value(1));
+        totals.sold = number(q.value(2));
+        totals.returned = number(q.value(3));
+    }
+    return true;
+}
+
+QString saleCountSQL(const QString &csno, const QString &first, const QString &last,
+                     const QString &type)
+{
+    return QStringLiteral("Select count(*) as TRec from TK_I ") + QStringLiteral(" Where CSNO = ") +
+           QuotText(csno) + QStringLiteral("   and TKNO >= ") + QuotText(first) +
+           QStringLiteral("   and TKNO <= ") + QuotText(last) + QStringLiteral("   and TKType = ") +
+           QuotText(type);
+}
+
+QString useCountSQL(const QString &csno, const QString &first, const QString &last,
+                    const QString &type)
+{
+    return saleCountSQL(csno, first, last, type) + QStringLiteral("   and UStoreID <> '' ");
+}
+
+bool readCount(const QString &sql, qint64 &count, ErrInfo *err)
+{
+    QSqlQuery q;
+    if (!selectOnMain(sql, q, err))
+        return false;
+    count = q.next() ? number(q.value(0)) : 0;
+    return true;
+}
+
+QString itemQuerySQL(const QString &csno, const QString &first, const QString &last,
+                     const QString &type)
+{
+    return QStringLiteral("Select RNO , CSNO , TKBatch ,TKType , TKDscp , ") +
+           QStringLiteral(" TKNoB , TKNoE , TKDateS , StoreID , ") +
+           QStringLiteral(" TKValidDate , TKCount , TKPrice ,TKAmt ,") +
+           QStringLiteral(" TKCust , TEL1 , TEL2 , Mobile ,ZIP , ") +
+           QStringLiteral(" ADDR1 , ADDR2 , Remark , FileDate ,") +
+           QStringLiteral(" UpdDate from TK_H") + QStringLiteral(" Where CSNO = ") + QuotText(csno) +
+           QStringLiteral("   and TKNOB >= ") + QuotText(first) +
+           QStringLiteral("   and TKNOE >= ") + QuotText(first) +
+           QStringLiteral("   and TKNOB <= ") + QuotText(last) +
+           QStringLiteral("   and TKNOE <= ") + QuotText(last) +
+           QStringLiteral("   and TKType = ") + QuotText(type) + QStringLiteral(" Order by TKNoB ");
+}
+
+QString baseSQL()
+{
+    return QStringLiteral("SELECT rno ,CSNO , StoreID , TKType,TKDscp,") +
+           QStringLiteral(" TKNoB ,TKNoE,TKDate,TKValiddate,") +
+           QStringLiteral(" TKCount,Remark ,FileDate,UpdDate FROM TK_C ");
+}
+
+QString rowRefreshSQL(const QString &base, qint64 rno)
+{
+    return base + QStringLiteral(" Where RNo = ") + QString::number(rno);
+}
