@@ -158,8 +158,12 @@ void fmQV310::buildHeader()
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("headerBand"));
     band->setFrameShape(QFrame::StyledPanel);
-    band->setStyleSheet(
-        QStringLiteral("#headerBand { background: #1f4e79; } QLabel { color: white; }"));
+    // Colours by palette: a style sheet would cut the labels off the screen's font.
+    QPalette colours = band->palette();
+    colours.setColor(QPalette::Window, QColor(0x1f, 0x4e, 0x79));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    band->setPalette(colours);
+    band->setAutoFillBackground(true);
     auto *row = new QHBoxLayout(band);
     const QString texts[3] = {QStringLiteral("fmQV310"), QStringLiteral("票券發行作業"),
                               QStringLiteral("2000/00/00")};
@@ -244,6 +248,7 @@ QWidget *fmQV310::buildDataPage()
     m_txtStockCount = field(page, QStringLiteral("txtStockCount"), false, Qt::AlignRight);
     m_txtRNo = field(page, QStringLiteral("txtRNo"), false);
     m_txtTKPrice = field(page, QStringLiteral("txtTKPrice"), false, Qt::AlignRight);
+    m_txtRNo->setAccessibleName(QStringLiteral("序號"));
     m_txtRNo->hide();
     m_txtTKPrice->hide();
 
@@ -321,7 +326,9 @@ QWidget *fmQV310::buildDataPage()
     m_cmdDetail = command(page, QStringLiteral("cmdDetail"), QStringLiteral("檢視票券使用記錄"));
     auto *hint = new QLabel(QStringLiteral("按下[F8]鍵可以呼叫輔助視窗"), page);
     hint->setObjectName(QStringLiteral("lblHint"));
-    hint->setStyleSheet(QStringLiteral("color: blue;"));
+    QPalette blue = hint->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    hint->setPalette(blue);
     below->addWidget(m_CheckQueryAll);
     below->addWidget(m_cmdDetail);
     below->addStretch(1);
