@@ -61,6 +61,7 @@ QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const c
 }
 
 int g_connectionCounter = 0;
+quint64 g_statements = 0;
 
 // Left(text, n) and Right(text, n) as the suite's SQL uses them. SQLite has
 // neither and its grammar reserves the names for joins, so statements reach it
@@ -172,6 +173,11 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
     return target;
 }
 
+quint64 statementsRun()
+{
+    return g_statements;
+}
+
 ErrInfo errorOf(const QSqlError &error)
 {
     bool ok = false;
@@ -247,6 +253,7 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
 
 bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 {
+    ++g_statements;
     q = QSqlQuery(m_db);
     q.setForwardOnly(true);
     if (!q.exec(dialect(sql))) {
@@ -259,6 +266,7 @@ bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
+    ++g_statements;
     QSqlQuery q(m_db);
     if (!q.exec(dialect(sql))) {
         if (err)

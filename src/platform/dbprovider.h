@@ -47,6 +47,10 @@ ErrInfo errorOf(const QSqlError &error);
 // literals go to functions the connection registers under other names.
 QString sqliteDialect(const QString &sql);
 
+// Statements run on every connection of the process so far; the benchmarks
+// count the statements of one user action by it.
+quint64 statementsRun();
+
 class Connection
 {
 public:

@@ -49,14 +49,19 @@ QString batchListSQL(const QString &where, bool hasStock)
 
 QString batchTotalsSQL(const QString &where, bool hasStock)
 {
-    return QStringLiteral("Select Count(*) as BatchCount, Sum(b.TKCount) as TKCount,") +
-           QStringLiteral(" Sum(b.SaleCount) as SaleCount, Sum(b.UseCount) as UseCount From") +
-           QStringLiteral(" (Select tk_c.RNo, tk_c.TKCount, Count(i.RNo) as SaleCount,") +
+    // Two plain aggregates side by side: the batches, and their sold tickets
+    // joined by number, type and range. No grouping per batch, so the
+    // database may scan the tickets once and in parallel.
+    const QString condition = filtered(where, hasStock);
+    return QStringLiteral("Select b.BatchCount, b.TKCount, t.SaleCount, t.UseCount From") +
+           QStringLiteral(" (Select Count(*) as BatchCount, Sum(tk_c.TKCount) as TKCount") +
+           QStringLiteral("  From TK_C") + condition + QStringLiteral(") b,") +
+           QStringLiteral(" (Select Count(i.RNo) as SaleCount,") +
            QStringLiteral("  Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount") +
-           QStringLiteral("  From TK_C Left Join TK_I i") +
+           QStringLiteral("  From TK_C Join TK_I i") +
            QStringLiteral("    On i.CSNO = tk_c.CSNO And i.TKType = tk_c.TKType") +
-           QStringLiteral("   And i.TKNo >= tk_c.TKNoB And i.TKNo <= tk_c.TKNoE") +
-           filtered(where, hasStock) + QStringLiteral("  Group By tk_c.RNo, tk_c.TKCount) b");
+           QStringLiteral("   And i.TKNo >= tk_c.TKNoB And i.TKNo <= tk_c.TKNoE") + condition +
+           QStringLiteral(") t");
 }
 
 bool readBatchTotals(const QString &where, bool hasStock, BatchTotals &totals, ErrInfo *err)

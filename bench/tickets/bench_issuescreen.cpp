@@ -1,0 +1,434 @@
+// Measures the ticket issue screen on a suite filled with generated batches,
+// for SQLite and (when QV310_TEST_PG names a server) PostgreSQL, and prints:
+//   (a) a query without conditions, from the confirmation on the query screen
+//       to the painted list with its totals, against one aggregate statement
+//       that gives the same totals;
+//   (b) the statements that query runs;
+//   (c) milliseconds per list row when moving with the Down key (each row is
+//       shown on the data page);
+//   (d) start-up to the first painted screen, in a fresh process, against a
+//       bare window that opens the same database.
+// Ratios are measured in the same run. Prints only; nothing is asserted.
+//
+// The data is generated here: per 1.0 of --scale, 20,000 issue batches of
+// 100 to 300 tickets over three ticket types and 40 stores, 200,000 sales
+// batches and 2,000,000 sold tickets of which 30% were taken back. The
+// default scale is 0.1.
+
+#include "db/connection.h"
+#include "platform/dbprovider.h"
+#include "platform/desktopplatform.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/settingsstore.h"
+#include "query/querywindow.h"
+#include "scriptedplatform.h"
+#include "startup/appcontext.h"
+#include "startup/bmqv310.h"
+#include "suitesetup.h"
+#include "testdb.h"
+#include "tickets/issuescreen.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+bool run(db::Connection &conn, const QString &sql)
+{
+    ErrInfo err;
+    if (conn.execute(sql, nullptr, &err))
+        return true;
+    std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(err.description), qPrintable(sql));
+    return false;
+}
+
+// The generated batches carry the remark "產生" so the demo batches stay apart.
+bool generate(db::Connection &conn, bool postgres, int batches)
+{
+    QStringList sql;
+    const QString prefix =
+        QStringLiteral("CASE i % 3 WHEN 0 THEN 'GT' WHEN 1 THEN 'CG' ELSE 'MV' END");
+    if (!postgres) {
+        const QString day = QStringLiteral("date('2023-01-01', '+' || (i / 60) || ' days')");
+        sql << QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {last}) "
+                   "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
+                   "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) "
+                   "SELECT strftime('%Y%m%d', {day}) || '-' || printf('%03d', i % 60 + 1), {prefix}, "
+                   "CASE i % 3 WHEN 0 THEN '禮券' WHEN 1 THEN '折價券' ELSE '電影票' END, "
+                   "{prefix} || printf('%07d', (i / 3) * 400 + 1), "
+                   "{prefix} || printf('%07d', (i / 3) * 400 + 100 + (i % 5) * 50), {day}, "
+                   "'2025-12-31', "
+                   "100 + (i % 5) * 50, 0, 0, 0, 'S' || printf('%02d', i % 40 + 1), '產生', "
+                   "'2023-01-01 08:00:00' FROM n")
+                   .replace(QStringLiteral("{last}"), QString::number(batches - 1))
+                   .replace(QStringLiteral("{day}"), day)
+                   .replace(QStringLiteral("{prefix}"), prefix)
+            << QStringLiteral(
+                   "WITH RECURSIVE t(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM t WHERE j < 99) "
+                   "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
+                   "UStoreID, DelMark, TKRemark, TKPrice, FileDate) "
+                   "SELECT substr(c.TKNoB, 1, 2) || printf('%07d', CAST(substr(c.TKNoB, 3) AS "
+                   "INTEGER) + t.j), c.CSNO, c.CSNO || '-' || printf('%02d', t.j / 10), c.TKType, "
+                   "c.TKDate, c.StoreID, CASE WHEN t.j % 10 < 3 THEN c.TKDate END, "
+                   "CASE WHEN t.j % 10 < 3 THEN 'S' || printf('%02d', (t.j * 7) % 40 + 1) "
+                   "ELSE '' END, '', '', 100, c.FileDate FROM TK_C c, t WHERE c.Remark = '產生'")
+            << QStringLiteral(
+                   "WITH RECURSIVE t(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM t WHERE k < 9) "
+                   "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, "
+                   "StoreID, TKValidDate, TKCount, TKPrice, TKAmt, TKCust, Remark, FileDate) "
+                   "SELECT c.CSNO, c.CSNO || '-' || printf('%02d', t.k), c.TKType, c.TKDscp, "
+                   "substr(c.TKNoB, 1, 2) || printf('%07d', CAST(substr(c.TKNoB, 3) AS INTEGER) "
+                   "+ t.k * 10), substr(c.TKNoB, 1, 2) || printf('%07d', CAST(substr(c.TKNoB, 3) "
+                   "AS INTEGER) + t.k * 10 + 9), c.TKDate, c.StoreID, c.TKValidDate, 10, 100, "
+                   "1000, '客戶' || t.k, '', c.FileDate FROM TK_C c, t WHERE c.Remark = '產生'")
+            << QStringLiteral("ANALYZE");
+    } else {
+        const QString day = QStringLiteral("(DATE '2023-01-01' + (i / 60))");
+        sql << QStringLiteral(
+                   "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
+                   "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) "
+                   "SELECT to_char(%2, 'YYYYMMDD') || '-' || lpad((i % 60 + 1)::text, 3, '0'), "
+                   "%3, CASE i % 3 WHEN 0 THEN '禮券' WHEN 1 THEN '折價券' ELSE '電影票' END, "
+                   "%3 || lpad(((i / 3) * 400 + 1)::text, 7, '0'), "
+                   "%3 || lpad(((i / 3) * 400 + 100 + (i % 5) * 50)::text, 7, '0'), %2, "
+                   "'2025-12-31', 100 + (i % 5) * 50, 0, 0, 0, "
+                   "'S' || lpad((i % 40 + 1)::text, 2, '0'), '產生', '2023-01-01 08:00:00' "
+                   "FROM generate_series(0, %1) AS i")
+                   .arg(batches - 1)
+                   .arg(day, prefix)
+            << QStringLiteral(
+                   "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
+                   "UStoreID, DelMark, TKRemark, TKPrice, FileDate) "
+                   "SELECT substr(c.TKNoB, 1, 2) || lpad((substr(c.TKNoB, 3)::int + j)::text, 7, "
+                   "'0'), c.CSNO, c.CSNO || '-' || lpad((j / 10)::text, 2, '0'), c.TKType, "
+                   "c.TKDate, c.StoreID, CASE WHEN j % 10 < 3 THEN c.TKDate END, "
+                   "CASE WHEN j % 10 < 3 THEN 'S' || lpad(((j * 7) % 40 + 1)::text, 2, '0') "
+                   "ELSE '' END, '', '', 100, c.FileDate "
+                   "FROM TK_C c, generate_series(0, 99) AS j WHERE c.Remark = '產生'")
+            << QStringLiteral(
+                   "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, "
+                   "StoreID, TKValidDate, TKCount, TKPrice, TKAmt, TKCust, Remark, FileDate) "
+                   "SELECT c.CSNO, c.CSNO || '-' || lpad(k::text, 2, '0'), c.TKType, c.TKDscp, "
+                   "substr(c.TKNoB, 1, 2) || lpad((substr(c.TKNoB, 3)::int + k * 10)::text, 7, "
+                   "'0'), substr(c.TKNoB, 1, 2) || lpad((substr(c.TKNoB, 3)::int + k * 10 + "
+                   "9)::text, 7, '0'), c.TKDate, c.StoreID, c.TKValidDate, 10, 100, 1000, "
+                   "'客戶' || k, '', c.FileDate "
+                   "FROM TK_C c, generate_series(0, 9) AS k WHERE c.Remark = '產生'")
+            << QStringLiteral("VACUUM ANALYZE");
+    }
+    for (const QString &s : std::as_const(sql)) {
+        if (!run(conn, s))
+            return false;
+    }
+    return true;
+}
+
+// One aggregate statement with the totals of every batch; the database picks
+// its own plan.
+const QString ReferenceSQL = QStringLiteral(
+    "SELECT (SELECT Sum(TKCount) FROM TK_C), Count(*), "
+    "Sum(CASE WHEN i.UStoreID <> '' THEN 1 ELSE 0 END) FROM TK_I i JOIN TK_C c "
+    "ON i.CSNO = c.CSNO AND i.TKType = c.TKType AND i.TKNo >= c.TKNoB AND i.TKNo <= c.TKNoE");
+
+// The platform of a start-up child: the real one, with the program placed in
+// the suite's EXE folder and an end that skips the process's clean-up.
+class ChildPlatform : public DesktopPlatform
+{
+public:
+    explicit ChildPlatform(QString exe) : m_exe(std::move(exe)) {}
+    QString executablePath() const override { return m_exe; }
+    void endProcess(int exitCode) override { _exit(exitCode); }
+
+private:
+    QString m_exe;
+};
+
+class FirstPaint : public QObject
+{
+public:
+    QWidget *window = nullptr;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && window &&
+            static_cast<QWidget *>(watched)->window() == window)
+            painted = true;
+        return false;
+    }
+};
+
+// Child: "main" starts the program, "bare" opens the database in a bare
+// window. Prints the milliseconds from process start to the first paint.
+int startupChild(int argc, char *argv[], const QElapsedTimer &sinceStart)
+{
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const QString suiteFolder = QString::fromLocal8Bit(argv[3]);
+    QApplication application(argc, argv);
+    FirstPaint watch;
+    application.installEventFilter(&watch);
+    ChildPlatform desktop(suiteFolder + QStringLiteral("/EXE/QV310"));
+    platform::install(&desktop);
+    std::unique_ptr<QWidget> bare;
+    ConnectionPtr connection;
+    if (mode == QLatin1String("main")) {
+        if (!Main())
+            _exit(2);
+        watch.window = app().MainForm;
+    } else {
+        ErrInfo err;
+        connection = db::Connection::open(qEnvironmentVariable("QV310_BENCH_CS"), 9, 0, &err);
+        if (!connection)
+            _exit(3);
+        bare = std::make_unique<QWidget>();
+        bare->resize(1280, 1024);
+        watch.window = bare.get();
+        bare->show();
+    }
+    QElapsedTimer guard;
+    guard.start();
+    while (!watch.painted && guard.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("%lld\n", static_cast<long long>(sinceStart.elapsed()));
+    std::fflush(stdout);
+    _exit(watch.painted ? 0 : 4);
+}
+
+double childMilliseconds(const QString &mode, const QString &suiteFolder,
+                         const QProcessEnvironment &env)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--startup-child"), mode, suiteFolder});
+    bool ok = false;
+    const double ms = child.waitForFinished(120000) && child.exitCode() == 0
+                          ? child.readAllStandardOutput().trimmed().toDouble(&ok)
+                          : 0;
+    if (!ok) {
+        std::fprintf(stderr, "start-up child %s failed: %s\n", qPrintable(mode),
+                     child.readAllStandardError().constData());
+        return -1;
+    }
+    return ms;
+}
+
+struct KindResult
+{
+    QString kind;
+    double generateSeconds = 0;
+    qint64 batches = 0;
+    double queryMs = 0, referenceMs = 0;
+    quint64 statements = 0;
+    double downMs = 0;
+    double downStatements = 0;
+    double startMs = 0, bareMs = 0;
+    bool totalsAgree = false;
+};
+
+bool measure(const QString &kind, double scale, int runs, KindResult &r)
+{
+    r.kind = kind;
+    ScriptedPlatform platform;
+    std::unique_ptr<TestDatabase> pg;
+    suite::Options options;
+    if (kind == QLatin1String("postgresql")) {
+        pg = std::make_unique<TestDatabase>(kind, QStringList());
+        if (!pg->isValid()) {
+            std::fprintf(stderr, "postgresql: %s\n", qPrintable(pg->error()));
+            return false;
+        }
+        const auto c = db::parseConnectionString(pg->connectionString());
+        options.postgres = QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
+                               .arg(c.value(QStringLiteral("server")), c.value(QStringLiteral("port")),
+                                    c.value(QStringLiteral("uid")), c.value(QStringLiteral("pwd")),
+                                    c.value(QStringLiteral("database")));
+    }
+    const QString folder = platform.tempPath();
+    QString error;
+    if (!suite::create(folder, options, &error) ||
+        !suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error) ||
+        !suite::handover(folder, QStringLiteral("ADMIN"), platform.store(), &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(error));
+        return false;
+    }
+    // The data first, through a connection of its own.
+    const QString mainCs = pg ? pg->connectionString()
+                              : QStringLiteral("Driver={SQLite3};Database=") + folder +
+                                    QStringLiteral("/DAT/MAIN.DB;");
+    QElapsedTimer timer;
+    timer.start();
+    {
+        ErrInfo err;
+        ConnectionPtr conn = db::Connection::open(mainCs, 9, 0, &err);
+        if (!conn || !generate(*conn, kind == QLatin1String("postgresql"),
+                               qMax(1, int(20000 * scale))))
+            return false;
+    }
+    r.generateSeconds = timer.elapsed() / 1000.0;
+
+    // (d), each start in a process of its own, before this process starts the
+    // program (which keeps the program's single-instance lock).
+    QTemporaryDir config;
+    FileSettingsStore store(config.filePath(QStringLiteral("ZAROVUZ/ProgramSettings")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QV310_BENCH_CS"), mainCs);
+    QList<double> starts, bares;
+    for (int i = 0; i < runs; ++i) {
+        if (!suite::handover(folder, QStringLiteral("ADMIN"), store, &error))
+            return false;
+        starts << childMilliseconds(QStringLiteral("main"), folder, env);
+        bares << childMilliseconds(QStringLiteral("bare"), folder, env);
+    }
+    r.startMs = median(starts);
+    r.bareMs = median(bares);
+
+    if (!Main()) {
+        std::fprintf(stderr, "%s: the program did not start\n", qPrintable(kind));
+        return false;
+    }
+    auto *screen = qobject_cast<fmQV310 *>(app().MainForm);
+    if (!QTest::qWaitForWindowExposed(screen))
+        std::fprintf(stderr, "the screen was not shown\n");
+
+    // (a) and (b)
+    QList<double> query, reference;
+    qint64 statementsBefore = 0;
+    platform.onDialog = [&](QDialog &dialog) {
+        auto *window = qobject_cast<fmQuery *>(&dialog);
+        if (!window)
+            return;
+        window->findChild<QLineEdit *>(QStringLiteral("txtStoreID"))->clear();
+        timer.start();
+        statementsBefore = qint64(db::statementsRun());
+        window->cmdOK_Click();
+    };
+    QStringList shownTotals;
+    for (int i = 0; i < runs; ++i) {
+        screen->cmdQuery_Click();
+        screen->repaint();
+        query << double(timer.nsecsElapsed()) / 1e6;
+        r.statements = db::statementsRun() - quint64(statementsBefore);
+        shownTotals.clear();
+        for (const char *name : {"txtTKCount2", "txtSaleCount2", "txtUseCount2"})
+            shownTotals << screen->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+
+        timer.start();
+        QSqlQuery q;
+        app().MainConnection->select(ReferenceSQL, q);
+        QStringList referenceTotals;
+        if (q.next())
+            referenceTotals << q.value(0).toString() << q.value(1).toString()
+                            << q.value(2).toString();
+        reference << double(timer.nsecsElapsed()) / 1e6;
+        r.totalsAgree = shownTotals == referenceTotals;
+        if (!r.totalsAgree)
+            std::fprintf(stderr, "totals differ: %s / %s\n",
+                         qPrintable(shownTotals.join(u' ')),
+                         qPrintable(referenceTotals.join(u' ')));
+    }
+    platform.onDialog = nullptr;
+    r.queryMs = median(query);
+    r.referenceMs = median(reference);
+    r.batches = screen->fgList()->rows() - 1;
+
+    // (c)
+    FlexGrid *list = screen->fgList();
+    list->setRow(1);
+    list->setFocus();
+    QCoreApplication::processEvents();
+    const int moves = qMin(1000, list->rows() - 2);
+    const quint64 before = db::statementsRun();
+    timer.start();
+    for (int i = 0; i < moves; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    r.downMs = moves > 0 ? double(timer.nsecsElapsed()) / 1e6 / moves : 0;
+    r.downStatements = moves > 0 ? double(db::statementsRun() - before) / moves : 0;
+
+    delete app().MainForm;
+    app().MainForm = nullptr;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (argc >= 4 && qstrcmp(argv[1], "--startup-child") == 0)
+        return startupChild(argc, argv, sinceStart);
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ticket issue screen benchmark"));
+    parser.addHelpOption();
+    QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                   QStringLiteral("Data size; 1 is 20,000 batches (default 0.1)."),
+                                   QStringLiteral("factor"), QStringLiteral("0.1"));
+    QCommandLineOption runsOption(QStringLiteral("runs"),
+                                  QStringLiteral("Measurements per figure (default 5)."),
+                                  QStringLiteral("count"), QStringLiteral("5"));
+    parser.addOption(scaleOption);
+    parser.addOption(runsOption);
+    parser.process(application);
+    const double scale = parser.value(scaleOption).toDouble();
+    const int runs = qMax(1, parser.value(runsOption).toInt());
+
+    QStringList kinds{QStringLiteral("sqlite")};
+    if (!TestDatabase::postgresServer().isEmpty())
+        kinds << QStringLiteral("postgresql");
+    else
+        std::printf("QV310_TEST_PG is not set: PostgreSQL is left out\n");
+
+    for (const QString &kind : std::as_const(kinds)) {
+        KindResult r;
+        if (!measure(kind, scale, runs, r)) {
+            std::printf("%s: failed\n", qPrintable(kind));
+            continue;
+        }
+        std::printf("== %s: %lld batches listed (%.0f s to generate)\n", qPrintable(kind),
+                    static_cast<long long>(r.batches), r.generateSeconds);
+        std::printf("(a) query to painted list: %.1f ms; one aggregate statement: %.1f ms; "
+                    "ratio %.2f (totals %s)\n",
+                    r.queryMs, r.referenceMs, r.referenceMs > 0 ? r.queryMs / r.referenceMs : 0.0,
+                    r.totalsAgree ? "agree" : "DIFFER");
+        std::printf("(b) statements per query: %llu\n",
+                    static_cast<unsigned long long>(r.statements));
+        std::printf("(c) Down through the list: %.2f ms per row, %.1f statements per row\n",
+                    r.downMs, r.downStatements);
+        std::printf("(d) start-up to first paint: %.0f ms; bare window on the same database: "
+                    "%.0f ms; ratio %.2f\n",
+                    r.startMs, r.bareMs, r.bareMs > 0 ? r.startMs / r.bareMs : 0.0);
+        std::fflush(stdout);
+    }
+    // The process ends here without its static clean-up, as a start-up child does.
+    std::fflush(stdout);
+    _exit(0);
+}
