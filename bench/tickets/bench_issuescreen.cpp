@@ -20,12 +20,15 @@
 #include "platform/desktopplatform.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/settingsstore.h"
+#include "grid/basadofg.h"
+#include "query/queryconditions.h"
 #include "query/querywindow.h"
 #include "scriptedplatform.h"
 #include "startup/appcontext.h"
 #include "startup/bmqv310.h"
 #include "suitesetup.h"
 #include "testdb.h"
+#include "tickets/batchservice.h"
 #include "tickets/issuescreen.h"
 
 #include <QApplication>
@@ -39,6 +42,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <unistd.h>
 
@@ -240,6 +244,7 @@ struct KindResult
     double generateSeconds = 0;
     qint64 batches = 0;
     double queryMs = 0, referenceMs = 0;
+    double checkMs = 0, listMs = 0, totalsMs = 0, showMs = 0;
     quint64 statements = 0;
     double downMs = 0;
     double downStatements = 0;
@@ -352,6 +357,32 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     platform.onDialog = nullptr;
     r.queryMs = median(query);
     r.referenceMs = median(reference);
+
+    // Where the time of (a) goes.
+    const QString where = QStringLiteral(" Where  1 = 1 ");
+    const auto timed = [&](const std::function<void()> &step) {
+        QList<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            timer.start();
+            step();
+            ms << double(timer.nsecsElapsed()) / 1e6;
+        }
+        return median(ms);
+    };
+    r.checkMs = timed([&] {
+        QSqlQuery q;
+        app().MainConnection->select(checkQuerySQL(where, false), q);
+        q.next();
+    });
+    FlexGrid scratch;
+    scratch.setRows(1);
+    scratch.setFixedRows(1);
+    r.listMs = timed([&] { LoadFG(&scratch, batchListSQL(where, false)); });
+    r.totalsMs = timed([&] {
+        BatchTotals totals;
+        readBatchTotals(where, false, totals, nullptr);
+    });
+    r.showMs = timed([&] { screen->DataDisp(); });
     r.batches = screen->fgList()->rows() - 1;
 
     // (c)
@@ -419,6 +450,9 @@ int main(int argc, char *argv[])
                     "ratio %.2f (totals %s)\n",
                     r.queryMs, r.referenceMs, r.referenceMs > 0 ? r.queryMs / r.referenceMs : 0.0,
                     r.totalsAgree ? "agree" : "DIFFER");
+        std::printf("    check %.1f ms, list into a grid %.1f ms, totals %.1f ms, first batch "
+                    "shown %.1f ms\n",
+                    r.checkMs, r.listMs, r.totalsMs, r.showMs);
         std::printf("(b) statements per query: %llu\n",
                     static_cast<unsigned long long>(r.statements));
         std::printf("(c) Down through the list: %.2f ms per row, %.1f statements per row\n",
