@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 
 #include <QFile>
 

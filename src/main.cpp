@@ -1,5 +1,6 @@
+// main: installs the desktop platform and runs Main.
 #include "platform/desktopplatform.h"
-#include "startup/bmqv310.h"
+#include "startup/startsequence.h"
 
 #include <QApplication>
 

@@ -2,11 +2,11 @@
 // into a shown grid and prints the loaders' times against a plain fetch of the
 // same rows into memory. Prints only; nothing is asserted.
 
+#include "base/appcontext.h"
 #include "db/connection.h"
-#include "grid/basadofg.h"
+#include "grid/gridloading.h"
 #include "platform/desktopplatform.h"
 #include "platform/grid/flexgrid.h"
-#include "startup/appcontext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,12 @@
+// ConnectADO, SetDBType, setDatabaseKind, kindWordOf, ChkDevRun, Encrypt, passwordKey,
+// completeConnectionString: connections and database kinds.
 #pragma once
 
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 
 #include <QString>
 
 #include <optional>
-
-// Opens MainConnection from the connection string the suite keeps for the
-// application id, completing it with the stored password. Ends the process
-// when there is no connection string or the connection fails.
-bool InitGCNT(const std::optional<QString> &appId = std::nullopt,
-              const std::optional<int> &commandTimeout = std::nullopt);
 
 // Opens a new connection into conn. Failures leave a quiet error record under
 // "ConnectADO:" and the connection string with its password masked.

@@ -1,8 +1,9 @@
+// getParamValue, SetParamValue, DelByRNo: parameters and deletion by record number.
 #include "params.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "sqlvalues.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// getParamValue, SetParamValue, DelByRNo: parameters and deletion by record number.
 #pragma once
 
 #include <QString>

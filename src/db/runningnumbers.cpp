@@ -1,9 +1,11 @@
+// getXXNo, getNoNext, getNoMDB, runningNumberText: running numbers.
 #include "runningnumbers.h"
 
+#include "actionlog.h"
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "platform/platform.h"
 #include "sqlvalues.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 #include <QSqlQuery>
 #include <QVariantMap>

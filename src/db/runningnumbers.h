@@ -1,3 +1,4 @@
+// getXXNo, getNoNext, getNoMDB, runningNumberText: running numbers.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
+// QuotText, QuotDate, dateAddSep, DBDateSave, DBDateDisp, readDateValue: texts and dates in SQL.
 #include "sqlvalues.h"
 
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QRegularExpression>
 

@@ -1,3 +1,4 @@
+// QuotText, QuotDate, dateAddSep, DBDateSave, DBDateDisp, readDateValue: texts and dates in SQL.
 #pragma once
 
 #include <QDateTime>

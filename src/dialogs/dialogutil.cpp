@@ -1,7 +1,8 @@
+// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
 #include "dialogutil.h"
 
+#include "fields/fieldbehaviour.h"
 #include "platform/fonts.h"
-#include "startup/fieldbehaviour.h"
 
 #include <QApplication>
 #include <QEvent>

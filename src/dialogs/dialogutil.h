@@ -1,3 +1,4 @@
+// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
 #pragma once
 
 #include <QStringList>

@@ -1,8 +1,9 @@
+// MessageBar, DispElaMsg: the message bar of a screen.
 #include "messagebar.h"
 
+#include "base/errlog.h"
+#include "fields/fieldbehaviour.h"
 #include "platform/platform.h"
-#include "startup/errlog.h"
-#include "startup/fieldbehaviour.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,3 +1,4 @@
+// MessageBar, DispElaMsg: the message bar of a screen.
 #pragma once
 
 #include <QFrame>

@@ -1,12 +1,13 @@
+// frmSure, SHOWMSG: the message and confirmation window.
 #include "messagewindow.h"
 
+#include "base/errlog.h"
 #include "dialogutil.h"
+#include "fields/fieldbehaviour.h"
 #include "grid/fieldtext.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
-#include "startup/errlog.h"
-#include "startup/fieldbehaviour.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,3 +1,4 @@
+// frmSure, SHOWMSG: the message and confirmation window.
 #pragma once
 
 #include <QDialog>

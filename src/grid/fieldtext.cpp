@@ -1,3 +1,4 @@
+// fieldTypeCode, plainFieldText, plainRowText: result-set fields as the grids see them.
 #include "fieldtext.h"
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// fieldTypeCode, plainFieldText, plainRowText: result-set fields as the grids see them.
 #pragma once
 
 #include <QString>

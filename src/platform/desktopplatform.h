@@ -1,3 +1,4 @@
+// DesktopPlatform: the platform of a real run.
 #pragma once
 
 #include "platform.h"

@@ -1,3 +1,4 @@
+// ErrInfo, db::errorOf: the failure a routine traps.
 #pragma once
 
 #include <QString>
@@ -11,3 +12,10 @@ struct ErrInfo
 
     bool isSet() const { return number != 0 || !description.isEmpty(); }
 };
+
+class QSqlError;
+
+namespace db {
+// A database failure as the error trap records it.
+ErrInfo errorOf(const QSqlError &error);
+} // namespace db

@@ -1,3 +1,5 @@
+// setFieldCheck, hasFieldCheck, setCausesValidation, causesValidation: checks run when the focus
+// leaves a field.
 #include "fieldcheck.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// setFieldCheck, hasFieldCheck, setCausesValidation, causesValidation: checks run when the focus
+// leaves a field.
 #pragma once
 
 #include <functional>

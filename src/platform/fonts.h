@@ -1,11 +1,11 @@
+// platform::fontFamilies, platform::designFont: the faces the suite's screens and
+// reports name, mapped to the faces of the machine the program runs on.
 #pragma once
 
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
-// fontFamilies, designFont: the faces the suite's screens and reports name,
-// mapped to the faces of the machine the program runs on.
 namespace platform {
 
 // The family list to ask for a designed face: the face itself (where it is

@@ -1,3 +1,4 @@
+// IniGetString: one value of an INI file.
 #include "inifile.h"
 
 #include "textfile.h"

@@ -1,3 +1,4 @@
+// IniGetString: one value of an INI file.
 #pragma once
 
 #include <QString>

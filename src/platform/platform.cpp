@@ -1,3 +1,5 @@
+// platform::Platform, current, install, messageBox, programTitle, programFolder, programCode: the
+// seam to the person and the machine.
 #include "platform.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// platform::Platform, current, install, messageBox, programTitle, programFolder, programCode: the
+// seam to the person and the machine.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// canOpenDevice, setSerialMode, runAndWait: serial devices and outside commands.
 #include "serialport.h"
 
 #include "platform.h"

@@ -1,3 +1,4 @@
+// canOpenDevice, setSerialMode, runAndWait: serial devices and outside commands.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// SettingsStore, FileSettingsStore: the per-user settings store.
 #pragma once
 
 #include <QString>

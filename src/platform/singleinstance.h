@@ -1,3 +1,4 @@
+// acquireSingleInstance, instanceLockPath: one running instance per executable.
 #pragma once
 
 #include <QString>

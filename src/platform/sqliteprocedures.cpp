@@ -1,6 +1,7 @@
+// db::sqlite::hasProcedure, callProcedure, inTransaction: the suite's stored procedures on SQLite.
 #include "sqliteprocedures.h"
 
-#include "dbprovider.h"
+#include "dbconnection.h"
 
 #include <QDateTime>
 #include <QSqlDriver>

@@ -1,3 +1,4 @@
+// db::sqlite::hasProcedure, callProcedure, inTransaction: the suite's stored procedures on SQLite.
 #pragma once
 
 #include "errinfo.h"

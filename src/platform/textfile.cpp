@@ -1,3 +1,4 @@
+// decodeSystemText, encodeSystemText, appendTextFile: text files in the system code page.
 #include "textfile.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// decodeSystemText, encodeSystemText, appendTextFile: text files in the system code page.
 #pragma once
 
 #include <QByteArray>

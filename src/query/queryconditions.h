@@ -1,10 +1,9 @@
+// QueryConditions, needsTicketType, buildQueryWhere, addCondition, stockCondition,
+// checkQuerySQL: the conditions of the batch list as the query screen collects
+// them, and the texts built from them.
 #pragma once
 
 #include <QString>
-
-// QueryConditions, needsTicketType, buildQueryWhere, addCondition,
-// stockCondition, checkQuerySQL: the conditions of the batch list as the query
-// screen collects them, and the texts built from them.
 
 struct QueryConditions
 {

@@ -4,17 +4,16 @@
 
 #include "db/sqlvalues.h"
 #include "dialogs/dialogutil.h"
-#include "dialogs/frmcode.h"
-#include "dialogs/frmcombo.h"
-#include "dialogs/frmfgdate.h"
+#include "dialogs/pickers.h"
+#include "dialogs/calendar.h"
 #include "dialogs/messagebar.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "platform/fieldcheck.h"
 #include "platform/platform.h"
 #include "queryconditions.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
-#include "startup/fieldbehaviour.h"
+#include "base/appcontext.h"
+#include "base/errlog.h"
+#include "fields/fieldbehaviour.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// fmQuery: the query conditions screen.
 #pragma once
 
 #include <QDialog>

@@ -1,10 +1,11 @@
+// SetRight, applyRightFlags: the user's rights.
 #include "rights.h"
 
-#include "appcontext.h"
-#include "catalog.h"
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
 #include "db/connection.h"
 #include "db/sqlvalues.h"
-#include "errlog.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 

@@ -1,3 +1,4 @@
+// SetRight, applyRightFlags: the user's rights.
 #pragma once
 
 #include <QString>

@@ -1,14 +1,15 @@
+// fdMZ7_InitMZ7, ChkPortOpen, ResetComPort, ShellWait: store parameters at start-up.
 #include "storeparams.h"
 
-#include "appcontext.h"
+#include "base/appcontext.h"
+#include "base/errlog.h"
+#include "base/settings.h"
 #include "db/params.h"
 #include "db/sqlvalues.h"
 #include "dialogs/messagewindow.h"
-#include "errlog.h"
 #include "platform/platform.h"
 #include "platform/serialport.h"
 #include "platform/settingsstore.h"
-#include "settings.h"
 
 #include <QDir>
 #include <QProcess>

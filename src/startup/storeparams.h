@@ -1,3 +1,4 @@
+// fdMZ7_InitMZ7, ChkPortOpen, ResetComPort, ShellWait: store parameters at start-up.
 #pragma once
 
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "db/sqlvalues.h"
 #include "query/queryconditions.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QSqlQuery>
 

@@ -1,14 +1,15 @@
+// batchListSQL, BatchTotals, batchTotalsSQL, readBatchTotals, saleCountSQL, useCountSQL,
+// readCount, itemQuerySQL, baseSQL, rowRefreshSQL: the statements of the batch
+// list, its totals and the counts and sales batches of one batch, and running
+// the ones whose figures the screen needs.
 #pragma once
 
 #include "platform/errinfo.h"
 
 #include <QString>
 
-// batchListSQL, batchTotalsSQL, readBatchTotals, saleCountSQL, useCountSQL,
-// readCount, itemQuerySQL, baseSQL, rowRefreshSQL: the statements of the batch
-// list, its totals and the counts and sales batches of one batch, and running
-// the ones whose figures the screen needs. Statements run on MainConnection
-// (the ticket database once the issue screen has chosen it).
+// Statements run on MainConnection (the ticket database once the issue screen
+// has chosen it).
 
 // The list of the batches the condition text selects, one row per batch in
 // batch-number order, in the 13 columns of the list grid. The audit stamps

@@ -15,11 +15,11 @@
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
-#include "startup/appcontext.h"
-#include "startup/catalog.h"
-#include "startup/errlog.h"
-#include "startup/fieldbehaviour.h"
-#include "startup/settings.h"
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
+#include "fields/fieldbehaviour.h"
+#include "base/settings.h"
 #include "tickethost.h"
 
 #include <QCheckBox>

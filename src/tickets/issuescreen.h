@@ -1,3 +1,4 @@
+// fmQV310: the ticket issue screen.
 #pragma once
 
 #include "screenmode.h"

@@ -8,14 +8,14 @@
 #include "batchservice.h"
 #include "db/sqlvalues.h"
 #include "dialogs/messagebar.h"
-#include "grid/basadofg.h"
+#include "grid/gridloading.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 #include "query/querywindow.h"
-#include "startup/appcontext.h"
-#include "startup/catalog.h"
-#include "startup/errlog.h"
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,11 +1,10 @@
+// ScreenMode, modeWord, ModeRow, modeRow, modeControls, enabledControls, enabledIn:
+// the five modes of the ticket issue screen and what each makes of the screen,
+// as one table of data that the screen applies in one place.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-
-// ScreenMode, modeWord, modeRow, modeControls, enabledControls: the five modes
-// of the ticket issue screen and what each mode makes of the screen, as one
-// table of data that the screen applies in one place.
 
 enum class ScreenMode { Init, Browse, AddNew, Update, PrintCfg };
 

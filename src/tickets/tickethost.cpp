@@ -4,7 +4,7 @@
 
 #include "db/connection.h"
 #include "platform/inifile.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,9 @@
+// TicketHostLogin, readTicketHostLogin, ticketHostPasswordSetting, isTicketHostName,
+// ticketHostConnectionString, ticketHostLogText: the head-office ticket database
+// that the issue screen switches to when the parameter "TKHost" names a host.
 #pragma once
 
 #include <QString>
-
-// TicketHostLogin, readTicketHostLogin, ticketHostConnectionString,
-// ticketHostPasswordSetting, isTicketHostName: the head-office ticket database
-// that the issue screen switches to when the parameter "TKHost" names a host.
 
 // The login comes from the settings file (section PARAM), so that it can
 // change without a new program; the defaults are the head office's own.

@@ -1,3 +1,4 @@
+// ticketSequence, ticketCount, issueBatchNumber: ticket and batch numbers.
 #include "ticketnumbers.h"
 
 qint64 ticketSequence(const QString &ticketNo, int seqLens)

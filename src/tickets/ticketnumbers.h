@@ -1,3 +1,4 @@
+// ticketSequence, ticketCount, issueBatchNumber: ticket and batch numbers.
 #pragma once
 
 #include <QString>

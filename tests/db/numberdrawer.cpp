@@ -2,10 +2,10 @@
 //   numberdrawer CONNECTION-STRING table|server SERIES KEY COUNT
 // prints one drawn number per line.
 
+#include "base/appcontext.h"
 #include "db/connection.h"
 #include "db/runningnumbers.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,8 @@
+#include "base/appcontext.h"
 #include "db/connection.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "startup/mainconnection.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -1,45 +1,12 @@
+#include "base/appcontext.h"
 #include "db/params.h"
 #include "db/sqlvalues.h"
-#include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "testdb.h"
+#include "fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
-
-namespace {
-
-struct Fixture
-{
-    ScriptedPlatform platform;
-    TestDatabase database;
-
-    explicit Fixture(const QString &kind,
-                     const QStringList &schemas = QStringList{QStringLiteral("system")})
-        : database(kind, schemas)
-    {
-    }
-
-    bool exec(const QString &sql) { return app().MainConnection->execute(sql); }
-
-    int count(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!app().MainConnection->select(sql, q) || !q.next())
-            return -1;
-        return q.value(0).toInt();
-    }
-
-    QString errors() const { return platform.errorLog(); }
-};
-
-#define OPEN(fixture)                                                                              \
-    QVERIFY2((fixture).database.isValid(), qPrintable((fixture).database.error()));                \
-    QVERIFY((fixture).database.connectMain())
-
-} // namespace
 
 class TestParams : public QObject
 {
@@ -59,8 +26,8 @@ private slots:
 void TestParams::getParamValue()
 {
     QFETCH(QString, kind);
-    Fixture f(kind);
-    OPEN(f);
+    DatabaseFixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.exec(
         QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('StoreID', 'A01')")));
     QVERIFY(
@@ -87,8 +54,8 @@ void TestParams::getParamValue()
 void TestParams::setParamValue()
 {
     QFETCH(QString, kind);
-    Fixture f(kind);
-    OPEN(f);
+    DatabaseFixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     const QString value = QStringLiteral("O'Neil 的店");
     QVERIFY(::SetParamValue(QStringLiteral("SlipRemark"), value));
     QVERIFY(app().CurSQL.startsWith(
@@ -110,8 +77,8 @@ void TestParams::setParamValue()
 
 void TestParams::postgresIdCase()
 {
-    Fixture f(QStringLiteral("postgresql"));
-    OPEN(f);
+    DatabaseFixture f(QStringLiteral("postgresql"));
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(
         f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('TKHost', 'S')")));
     QString value;
@@ -127,8 +94,8 @@ void TestParams::postgresIdCase()
 
 void TestParams::missingTable()
 {
-    Fixture f(QStringLiteral("sqlite"), {});
-    OPEN(f);
+    DatabaseFixture f(QStringLiteral("sqlite"), {});
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QString value = QStringLiteral("unchanged");
     QVERIFY(!::getParamValue(QStringLiteral("StoreID"), value));
     QCOMPARE(value, QStringLiteral("unchanged"));
@@ -143,8 +110,8 @@ void TestParams::missingTable()
 void TestParams::delByRNo()
 {
     QFETCH(QString, kind);
-    Fixture f(kind);
-    OPEN(f);
+    DatabaseFixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('A', '1')")));
     QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('B', '2')")));
     const int rno = f.count(QStringLiteral("SELECT RNo FROM xxPARAM WHERE ParamID = 'A'"));

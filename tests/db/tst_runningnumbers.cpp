@@ -1,8 +1,7 @@
+#include "base/appcontext.h"
 #include "db/runningnumbers.h"
 #include "db/sqlvalues.h"
-#include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "testdb.h"
+#include "fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,28 +11,14 @@
 
 namespace {
 
-struct Fixture
+// Action-log rows carry the user.
+struct Fixture : DatabaseFixture
 {
-    ScriptedPlatform platform;
-    TestDatabase database;
-
-    explicit Fixture(const QString &kind) : database(kind)
+    explicit Fixture(const QString &kind) : DatabaseFixture(kind)
     {
         app().UserID = QStringLiteral("ADMIN");
     }
-
-    QVariant value(const QString &sql)
-    {
-        QSqlQuery q;
-        if (!app().MainConnection->select(sql, q) || !q.next())
-            return {};
-        return q.value(0);
-    }
 };
-
-#define OPEN(f)                                                                                    \
-    QVERIFY2((f).database.isValid(), qPrintable((f).database.error()));                            \
-    QVERIFY((f).database.connectMain())
 
 } // namespace
 
@@ -56,7 +41,7 @@ void TestRunningNumbers::tableMethod()
 {
     QFETCH(QString, kind);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     qint64 number = 0;
     QString text;
     QVERIFY(getNoMDB(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, &text));
@@ -91,7 +76,7 @@ void TestRunningNumbers::serverMethod()
     // SQLite takes the stored-procedure path, PostgreSQL its function.
     QFETCH(QString, kind);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     qint64 number = 0;
     QString text;
     for (qint64 expected = 1; expected <= 3; ++expected) {
@@ -106,7 +91,7 @@ void TestRunningNumbers::serverMethod()
 void TestRunningNumbers::postgresFunctionWithoutRow()
 {
     Fixture f(QStringLiteral("postgresql"));
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(app().MainConnection->execute(
         QStringLiteral("CREATE OR REPLACE FUNCTION getnonext(p_series VARCHAR, p_key VARCHAR) "
                        "RETURNS TABLE (pnonext INTEGER, pnonextstr VARCHAR) AS $$ BEGIN RETURN; "
@@ -127,7 +112,7 @@ void TestRunningNumbers::postgresFunctionWithoutRow()
 void TestRunningNumbers::storedProcedureFailing()
 {
     Fixture f(QStringLiteral("sqlite"));
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(app().MainConnection->execute(QStringLiteral("DROP TABLE xxNO")));
     qint64 number = -1;
     QString text;
@@ -158,7 +143,7 @@ void TestRunningNumbers::concurrentDraws()
     QFETCH(QString, kind);
     QFETCH(QString, method);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     const int processes = 4;
     const int draws = 60;
     QList<QProcess *> drawers;

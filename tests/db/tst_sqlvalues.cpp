@@ -1,6 +1,6 @@
+#include "base/appcontext.h"
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "dialogs/frmfgdate.h"
+#include "dialogs/calendar.h"
 #include "modal.h"
 #include "platform/grid/flexgrid.h"
 #include "scriptedplatform.h"

@@ -1,8 +1,8 @@
 #include "dialogs/messagewindow.h"
+#include "fields/fieldbehaviour.h"
 #include "modal.h"
 #include "platform/fieldcheck.h"
 #include "scriptedplatform.h"
-#include "startup/fieldbehaviour.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "dialogs/frmselect.h"
+#include "base/appcontext.h"
+#include "dialogs/listwindow.h"
 #include "modal.h"
 #include "platform/grid/flexgrid.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "testdb.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
+#include "base/appcontext.h"
 #include "dialogs/messagebar.h"
 #include "dialogs/messagewindow.h"
 #include "modal.h"
 #include "platform/grid/flexgrid.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "testdb.h"
 
 #include <QLabel>

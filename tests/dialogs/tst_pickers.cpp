@@ -1,9 +1,8 @@
-#include "dialogs/frmcode.h"
-#include "dialogs/frmcombo.h"
+#include "base/appcontext.h"
+#include "dialogs/pickers.h"
 #include "modal.h"
 #include "platform/grid/flexgrid.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "testdb.h"
 
 #include <QLineEdit>

@@ -1,51 +1,34 @@
-#include "grid/basadofg.h"
+#include "base/appcontext.h"
+#include "fixture.h"
 #include "grid/fieldtext.h"
+#include "grid/gridloading.h"
 #include "platform/grid/flexgrid.h"
-#include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "testdb.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
-#include <memory>
+namespace {
 
-// Opens the fixture of the test's database kind or fails the test.
-#define OPEN_FIXTURE(kind)                                                                         \
-    QString openError;                                                                             \
-    const std::unique_ptr<Fixture> fixture = open(kind, &openError);                               \
-    QVERIFY2(fixture, qPrintable(openError))
-
-// LoadFG, FGLoad, FGLoadRST and FGLoadRow on real SQLite files and on the
-// PostgreSQL server.
-class TestGridLoading : public QObject
+// A fresh database of the kind with the table GT of three records, opened as
+// MainConnection, dates shown as YYYY/MM/DD.
+struct Fixture : DatabaseFixture
 {
-    Q_OBJECT
-
-private:
-    struct Fixture
+    explicit Fixture(const QString &kind) : DatabaseFixture(kind)
     {
-        ScriptedPlatform platform;
-        std::unique_ptr<TestDatabase> db;
-    };
-
-    // A fresh database of the kind with the table GT of three records, opened
-    // as MainConnection, dates shown as YYYY/MM/DD.
-    static std::unique_ptr<Fixture> open(const QString &kind, QString *error)
-    {
-        auto f = std::make_unique<Fixture>();
         AppContext &c = app();
-        c.ErrFile = f->platform.tempPath() + QStringLiteral("/QV310.ERR");
+        c.ErrFile = platform.tempPath() + QStringLiteral("/QV310.ERR");
         c.Calendar = QStringLiteral("YYYY/MM/DD");
         c.DateSep = QStringLiteral("/");
-        f->db = std::make_unique<TestDatabase>(kind);
-        if (!f->db->isValid() || !f->db->connectMain()) {
-            *error = f->db->error().isEmpty() ? QStringLiteral("cannot connect") : f->db->error();
-            return nullptr;
-        }
-        const QString stamp = kind == QLatin1String("sqlite") ? QStringLiteral("DATETIME")
-                                                              : QStringLiteral("TIMESTAMP");
+    }
+
+    bool open()
+    {
+        if (!DatabaseFixture::open())
+            return false;
+        const QString stamp = database.kind() == QLatin1String("sqlite")
+                                  ? QStringLiteral("DATETIME")
+                                  : QStringLiteral("TIMESTAMP");
         const QStringList statements{
             QStringLiteral("CREATE TABLE GT (RNo INTEGER, Name VARCHAR(20), Code VARCHAR(10), "
                            "TKDate DATE, FileDate %1, UpdDate %1)")
@@ -58,14 +41,32 @@ private:
         };
         for (const QString &sql : statements) {
             ErrInfo err;
-            if (!c.MainConnection->execute(sql, nullptr, &err)) {
-                *error = err.description;
-                return nullptr;
+            if (!app().MainConnection->execute(sql, nullptr, &err)) {
+                m_setupError = err.description;
+                return false;
             }
         }
-        return f;
+        return true;
     }
 
+    QString openError() const
+    {
+        return m_setupError.isEmpty() ? DatabaseFixture::openError() : m_setupError;
+    }
+
+private:
+    QString m_setupError;
+};
+
+} // namespace
+
+// LoadFG, FGLoad, FGLoadRST and FGLoadRow on real SQLite files and on the
+// PostgreSQL server.
+class TestGridLoading : public QObject
+{
+    Q_OBJECT
+
+private:
     static QStringList rowTexts(const FlexGrid &grid, int row)
     {
         QStringList out;
@@ -165,7 +166,8 @@ void TestGridLoading::loadsOneRowPerRecord()
     QFETCH(QString, routine);
     QFETCH(QStringList, first);
     QFETCH(QStringList, nulls);
-    OPEN_FIXTURE(kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     prefill(grid, 3, 5);
 
@@ -191,7 +193,7 @@ void TestGridLoading::loadsOneRowPerRecord()
         QCOMPARE(grid.rowData(r), 9);
     QCOMPARE(grid.row(), 1);
     QVERIFY(grid.redraw());
-    QVERIFY(fixture->platform.boxes.isEmpty());
+    QVERIFY(f.platform.boxes.isEmpty());
 }
 
 void TestGridLoading::emptyResultKeepsColumns_data()
@@ -208,7 +210,8 @@ void TestGridLoading::emptyResultKeepsColumns()
 {
     QFETCH(QString, kind);
     QFETCH(QString, routine);
-    OPEN_FIXTURE(kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     prefill(grid, 5, 3);
 
@@ -219,7 +222,7 @@ void TestGridLoading::emptyResultKeepsColumns()
     QCOMPARE(grid.textMatrix(0, 4), QStringLiteral("T4"));
     QVERIFY(grid.redraw());
     QVERIFY(grid.updatesEnabled());
-    QVERIFY(fixture->platform.boxes.isEmpty());
+    QVERIFY(f.platform.boxes.isEmpty());
 }
 
 void TestGridLoading::failureIsTrappedUnderTheLabel_data()
@@ -243,7 +246,8 @@ void TestGridLoading::failureIsTrappedUnderTheLabel()
     QFETCH(QString, kind);
     QFETCH(QString, routine);
     QFETCH(QString, label);
-    OPEN_FIXTURE(kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     prefill(grid, 2, 3);
     grid.setRow(3);
@@ -251,10 +255,10 @@ void TestGridLoading::failureIsTrappedUnderTheLabel()
 
     QVERIFY(!load(routine, &grid, QStringLiteral("SELECT NoSuchColumn FROM GT")));
 
-    QCOMPARE(fixture->platform.boxes.size(), 1);
-    QVERIFY2(fixture->platform.boxes.at(0).text.startsWith(QStringLiteral("處理程序: (") + label +
-                                                           QStringLiteral(")\r\n")),
-             qPrintable(fixture->platform.boxes.at(0).text));
+    QCOMPARE(f.platform.boxes.size(), 1);
+    QVERIFY2(f.platform.boxes.at(0).text.startsWith(QStringLiteral("處理程序: (") + label +
+                                                    QStringLiteral(")\r\n")),
+             qPrintable(f.platform.boxes.at(0).text));
     QVERIFY(grid.redraw());
     QVERIFY(grid.updatesEnabled());
     QCOMPARE(grid.rows(), 4); // the statement failed before anything was removed
@@ -265,7 +269,8 @@ void TestGridLoading::failureIsTrappedUnderTheLabel()
 
 void TestGridLoading::loadRepaintsOnce()
 {
-    OPEN_FIXTURE(QStringLiteral("sqlite"));
+    Fixture f(QStringLiteral("sqlite"));
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     grid.resize(400, 300);
     prefill(grid, 2, 2);
@@ -308,7 +313,8 @@ void TestGridLoading::loadRstLaysOutFieldsAndTypes()
     QFETCH(QString, kind);
     QFETCH(int, skip);
     QFETCH(QStringList, firstCodes);
-    OPEN_FIXTURE(kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     prefill(grid, 6, 4);
     QSqlQuery rst;
@@ -362,7 +368,8 @@ void TestGridLoading::loadRstLeavesGridWithoutRecords()
 {
     QFETCH(QString, kind);
     QFETCH(QString, state);
-    OPEN_FIXTURE(kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     prefill(grid, 3, 2);
     grid.setColDataType(1, 8);
@@ -386,7 +393,7 @@ void TestGridLoading::loadRstLeavesGridWithoutRecords()
     QCOMPARE(grid.colDataType(1), 8);
     QCOMPARE(grid.row(), 2);
     QVERIFY(grid.redraw());
-    QVERIFY(fixture->platform.boxes.isEmpty());
+    QVERIFY(f.platform.boxes.isEmpty());
 }
 
 void TestGridLoading::loadRowReplacesTheCurrentRow_data()
@@ -434,7 +441,8 @@ void TestGridLoading::loadRowReplacesTheCurrentRow()
     QFETCH(QStringList, codes);
     QFETCH(QList<int>, marks);
     QFETCH(int, currentAfter);
-    OPEN_FIXTURE(kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     FlexGrid grid;
     grid.setFormatString(QStringLiteral("RNo|Code|TKDate"));
     const QString select =
@@ -464,7 +472,7 @@ void TestGridLoading::loadRowReplacesTheCurrentRow()
              codes.at(row3) == u"Z" ? QStringLiteral("2024-12-31") : QStringLiteral("2024/12/31"));
     QCOMPARE(grid.textMatrix(1, 2), QStringLiteral("2024/03/05"));
     QVERIFY(grid.redraw());
-    QVERIFY(fixture->platform.boxes.isEmpty());
+    QVERIFY(f.platform.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestGridLoading)

@@ -1,7 +1,7 @@
+#include "base/appcontext.h"
 #include "platform/desktopplatform.h"
 #include "pty.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "startup/storeparams.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "query/queryconditions.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "dialogs/messagebar.h"
 #include "query/querywindow.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
 #include "testdb.h"
 #include "ticketfixture.h"
 

@@ -1,9 +1,8 @@
-#include "platform/dbprovider.h"
-#include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "startup/catalog.h"
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "fixture.h"
+#include "platform/dbconnection.h"
 #include "startup/rights.h"
-#include "testdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +17,14 @@ const QStringList commands{QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery
 
 // A scripted start with the catalog open, a screen with the six commands and
 // a menu database of the given kind.
-struct Fixture
+struct Fixture : DatabaseFixture
 {
-    ScriptedPlatform platform;
-    TestDatabase menu;
+    TestDatabase &menu = database;
     QWidget screen;
 
     explicit Fixture(const QString &kind,
                      const QStringList &schemas = QStringList{QStringLiteral("menu")})
-        : menu(kind, schemas)
+        : DatabaseFixture(kind, schemas)
     {
         QFile::copy(QStringLiteral(QV310_CATALOG),
                     QFileInfo(platform.exePath).absolutePath() + QStringLiteral("/ZEDOZ.MDB"));
@@ -34,13 +32,6 @@ struct Fixture
         app().APID = QStringLiteral("MZ");
         for (const QString &name : commands)
             (new QPushButton(name, &screen))->setObjectName(name);
-    }
-
-    bool exec(const QString &sql)
-    {
-        ErrInfo err;
-        ConnectionPtr conn = db::Connection::open(menu.connectionString(), 9, 0, &err);
-        return conn && conn->execute(sql, nullptr, &err);
     }
 
     void handOver(const QString &user, const QString &group, const QString &connectionString)
@@ -71,8 +62,6 @@ struct Fixture
         }
         return names;
     }
-
-    QString errors() const { return platform.errorLog(); }
 };
 
 QString nullable(const QVariant &flag)
@@ -141,13 +130,15 @@ void TestRights::flags()
 
     Fixture f(kind);
     QVERIFY2(f.menu.isValid(), qPrintable(f.menu.error()));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO ID_User (UserID, GrpID) VALUES ('CLERK', 'VIEW')")));
+    QVERIFY(f.menu.execute(
+        QStringLiteral("INSERT INTO ID_User (UserID, GrpID) VALUES ('CLERK', 'VIEW')")));
     QStringList values;
     for (const QVariant &flag : flags)
         values << nullable(flag);
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO ID_Right (GrpID, APID, ProgID, RFlag, AFlag, QFlag, "
-                                  "UFlag, DFlag, PFlag) VALUES ('VIEW', 'MZ', 'QV310', %1)")
-                       .arg(values.join(QStringLiteral(", ")))));
+    QVERIFY(f.menu.execute(
+        QStringLiteral("INSERT INTO ID_Right (GrpID, APID, ProgID, RFlag, AFlag, QFlag, "
+                       "UFlag, DFlag, PFlag) VALUES ('VIEW', 'MZ', 'QV310', %1)")
+            .arg(values.join(QStringLiteral(", ")))));
     f.handOver(QStringLiteral("CLERK"), QStringLiteral("VIEW"), f.menu.connectionString());
 
     app().LastMsg = QStringLiteral("left over");
@@ -190,7 +181,7 @@ void TestRights::missingRows()
     Fixture f(kind);
     QVERIFY2(f.menu.isValid(), qPrintable(f.menu.error()));
     for (const QString &sql : insert.split(u';'))
-        QVERIFY(f.exec(sql));
+        QVERIFY(f.menu.execute(sql));
     f.handOver(QStringLiteral("CLERK"), QStringLiteral("VIEW"), f.menu.connectionString());
 
     QVERIFY(!SetRight(QStringLiteral("QV310"), app().LastMsg, &f.screen));

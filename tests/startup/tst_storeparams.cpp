@@ -1,8 +1,7 @@
 #include "../platform/pty.h"
-#include "scriptedplatform.h"
-#include "startup/appcontext.h"
+#include "base/appcontext.h"
+#include "fixture.h"
 #include "startup/storeparams.h"
-#include "testdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,14 +40,13 @@ QStringList warnings(const ScriptedPlatform &platform)
 
 const QString opDateWarning = QStringLiteral("營業日期設定錯誤\r\n重設為: 2024/03/05");
 
-struct Fixture
+// Names the start-up settings would have given, for the parameters that fall
+// back on them.
+struct Fixture : DatabaseFixture
 {
-    ScriptedPlatform platform;
-    TestDatabase database;
-
     explicit Fixture(const QString &kind,
                      const QStringList &schemas = QStringList{QStringLiteral("system")})
-        : database(kind, schemas)
+        : DatabaseFixture(kind, schemas)
     {
         AppContext &c = app();
         c.CustName = QStringLiteral("示範門市");
@@ -56,23 +54,13 @@ struct Fixture
         c.LogoFile = QStringLiteral("/suite/DAT/ini-logo.bmp");
     }
 
-    bool open()
-    {
-        if (!database.isValid()) {
-            qWarning("%s", qPrintable(database.error()));
-            return false;
-        }
-        return database.connectMain();
-    }
-
-    bool exec(const QString &sql) { return app().MainConnection->execute(sql); }
-
     bool setParam(const QString &id, const QString &value)
     {
         return exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('%1', '%2')")
                         .arg(id, value));
     }
 
+    // The first field as text, "<no row>" when there is none.
     QString value(const QString &sql)
     {
         QSqlQuery q;
@@ -92,9 +80,6 @@ struct Fixture
         platform.store().saveSetting(app, section, key, value);
     }
 
-    QString errors() const { return platform.errorLog(); }
-    QString log() const { return platform.actionLog(); }
-
     // The next start of the program on the same database and settings.
     void restart()
     {
@@ -103,8 +88,6 @@ struct Fixture
         app().LastMsg.clear();
     }
 };
-
-#define OPEN(fixture) QVERIFY((fixture).open())
 
 } // namespace
 
@@ -135,7 +118,7 @@ void TestStoreParams::emptyDatabase()
 {
     QFETCH(QString, kind);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
 
     fdMZ7_InitMZ7();
     const StoreParams &p = app().store;
@@ -198,7 +181,7 @@ void TestStoreParams::operationDate()
     QFETCH(QString, opDate);
     QFETCH(bool, reset);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.setParam(QStringLiteral("OPDATE"), stored));
 
     fdMZ7_InitMZ7();
@@ -214,7 +197,7 @@ void TestStoreParams::storedValues()
 {
     QFETCH(QString, kind);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     const QList<std::pair<const char *, const char *>> params{
         {"OPDATE", "2024/03/01"}, {"StoreID", "B01"},       {"TakeOutPriceType", "4"},
         {"KPFontSize", "16pt"},   {"FreeDrinkSet", "12.5"}, {"VIPPointRate", "abc"},
@@ -254,7 +237,7 @@ void TestStoreParams::noticesDoNotStop()
 {
     QFETCH(QString, kind);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/05")));
     QVERIFY(f.setParam(QStringLiteral("UseNatecCard"), QStringLiteral("flm")));
     QVERIFY(f.setParam(QStringLiteral("CustCheckType"), QStringLiteral("5")));
@@ -310,7 +293,7 @@ void TestStoreParams::eInvoice()
     QFETCH(bool, folderNotice);
 
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/05")));
     QVERIFY(f.setParam(QStringLiteral("InvELog"), QStringLiteral("y")));
     if (useInvE != QLatin1String("-"))
@@ -375,7 +358,7 @@ void TestStoreParams::customerDisplay()
     QFETCH(QString, log);
 
     Fixture f(QStringLiteral("sqlite"));
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/05")));
     Pty pty;
     QVERIFY(pty.isValid());
@@ -401,7 +384,7 @@ void TestStoreParams::schemaUpgrade()
 {
     QFETCH(QString, kind);
     Fixture f(kind);
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/03/05")));
     const QString hasColumn = QStringLiteral("SELECT count(oldvipno) FROM vippointi");
     QCOMPARE(f.value(hasColumn), QStringLiteral("<no row>"));
@@ -430,7 +413,7 @@ void TestStoreParams::failureEndsLoading()
 {
     QFETCH(QString, kind);
     Fixture f(kind, {});
-    OPEN(f);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE VIPPointI (VIPNo VARCHAR(15))")));
     const QString mz7 = QStringLiteral("MZ7");
     const QString cd = QStringLiteral("CD");

@@ -1,7 +1,8 @@
+// ScriptedPlatform: the platform of the tests.
 #include "scriptedplatform.h"
 
+#include "base/appcontext.h"
 #include "platform/textfile.h"
-#include "startup/appcontext.h"
 
 #include <QAbstractButton>
 #include <QDialog>

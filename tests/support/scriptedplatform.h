@@ -1,3 +1,4 @@
+// ScriptedPlatform: the platform of the tests.
 #pragma once
 
 #include "platform/platform.h"

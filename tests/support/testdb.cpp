@@ -1,9 +1,10 @@
+// TestDatabase, addDatabaseKindRows: real test databases.
 #include "testdb.h"
 
+#include "base/appcontext.h"
 #include "db/connection.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "schema.h"
-#include "startup/appcontext.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,13 @@ bool TestDatabase::connectMain()
         return false;
     SetDBType(app().MainConnection.get(), m_connectionString);
     return true;
+}
+
+bool TestDatabase::execute(const QString &sql) const
+{
+    ErrInfo err;
+    ConnectionPtr conn = db::Connection::open(m_connectionString, 9, 0, &err);
+    return conn && conn->execute(sql, nullptr, &err);
 }
 
 void addDatabaseKindRows()

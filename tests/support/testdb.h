@@ -1,3 +1,4 @@
+// TestDatabase, addDatabaseKindRows: real test databases.
 #pragma once
 
 #include <QString>
@@ -24,6 +25,8 @@ public:
 
     // Opens MainConnection on the database and sets the database kind.
     bool connectMain();
+    // Runs a statement on a connection of its own, leaving MainConnection alone.
+    bool execute(const QString &sql) const;
 
     // The server's address as a suite connection string without a database.
     static QString postgresServer();

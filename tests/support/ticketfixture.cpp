@@ -1,7 +1,8 @@
+// ticketfixture: ticket data with known figures for the tests.
 #include "ticketfixture.h"
 
-#include "platform/dbprovider.h"
-#include "startup/appcontext.h"
+#include "platform/dbconnection.h"
+#include "base/appcontext.h"
 
 namespace ticketfixture {
 

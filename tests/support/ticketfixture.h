@@ -1,3 +1,4 @@
+// ticketfixture::exec, insertBatch, insertTickets, numbers, fillStandard: ticket data with known figures.
 #pragma once
 
 #include <QString>

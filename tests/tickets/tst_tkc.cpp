@@ -1,8 +1,8 @@
+#include "base/appcontext.h"
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 #include "testdb.h"
-#include "tickets/fdtk_c.h"
+#include "tickets/tkctable.h"
 
 #include <QSqlQuery>
 #include <QTest>

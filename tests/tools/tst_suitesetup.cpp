@@ -1,8 +1,8 @@
-#include "platform/dbprovider.h"
+#include "base/appcontext.h"
+#include "platform/dbconnection.h"
 #include "platform/settingsstore.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
-#include "startup/bmqv310.h"
+#include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
 

@@ -6,9 +6,9 @@
 #include "reports/xls/save2xls.h"
 #include "reports/xls/xlsfile.h"
 
+#include "base/appcontext.h"
 #include "db/sqlvalues.h"
 #include "scriptedplatform.h"
-#include "startup/appcontext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "suitesetup.h"
 
 #include "db/connection.h"
-#include "platform/dbprovider.h"
+#include "platform/dbconnection.h"
 #include "platform/inifile.h"
 #include "platform/settingsstore.h"
 #include "schema.h"

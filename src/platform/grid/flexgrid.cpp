@@ -1,3 +1,4 @@
+// FlexGrid: the grid control every list uses.
 #include "flexgrid.h"
 
 #include "flexgrid_p.h"
@@ -29,6 +30,7 @@ int textWeight(const QStringList &cells, int col)
 FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent)
 {
     m_model = new FlexGridModel(this);
+    m_model->setEditRules(this);
     setModel(m_model);
     setWordWrap(false);
     setVerticalScrollMode(ScrollPerItem);
@@ -50,7 +52,11 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent)
     setHeaderClick(HeaderClick::Sort);
 }
 
-FlexGrid::~FlexGrid() = default;
+FlexGrid::~FlexGrid()
+{
+    // The model outlives this part of the grid while QObject deletes it.
+    m_model->setEditRules(nullptr);
+}
 
 // ---- size ------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
+// FlexGrid: the grid control every list uses.
 #pragma once
+
+#include "flexgridmodel.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTableView>
 
-class FlexGridModel;
 class QKeyEvent;
 
 // The grid control every list of the program uses. Row and column numbers are
@@ -15,7 +17,7 @@ class QKeyEvent;
 // Texts live in one table model (rows of strings), never in per-cell objects.
 // With setRedraw(false) the grid neither repaints nor tells the view about each
 // change; setRedraw(true) repaints once, so loading many rows costs one layout.
-class FlexGrid : public QTableView
+class FlexGrid : public QTableView, private FlexGridModel::EditRules
 {
     Q_OBJECT
 
@@ -137,7 +139,7 @@ public:
     QList<int> selectedCols() const;
 
     // Cell editing by the user (off unless switched on).
-    bool editable() const { return m_editable; }
+    bool editable() const override { return m_editable; }
     void setEditable(bool on);
 
     // The complete state (cells, marks, column order, widths, alignments,
@@ -181,9 +183,7 @@ protected:
     void keyboardSearch(const QString &) override {}
 
 private:
-    friend class FlexGridModel;
-
-    bool commitEdit(int row, int col, const QString &text);
+    bool commitEdit(int row, int col, const QString &text) override;
     void afterReset();
     void applyLook();
     void syncCurrentToView();

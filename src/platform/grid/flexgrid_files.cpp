@@ -1,3 +1,4 @@
+// FlexGrid::saveGrid, loadGrid, saveCsv: the grid's state and CSV files.
 #include "flexgrid.h"
 
 #include "flexgrid_p.h"

@@ -1,3 +1,4 @@
+// flexgrid_detail::Guard: shared by the grid's source files.
 #pragma once
 
 // Shared by the grid's source files only.

@@ -1,12 +1,11 @@
+// FlexGridModel, FlexGridModel::EditRules: the texts behind a grid.
 #include "flexgridmodel.h"
-
-#include "flexgrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-FlexGridModel::FlexGridModel(FlexGrid *grid) : QAbstractTableModel(grid), m_grid(grid)
+FlexGridModel::FlexGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_rows.resize(m_fixedRows);
 }
@@ -339,9 +338,9 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
 
 bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || !m_rules)
         return false;
-    return m_grid->commitEdit(index.row() + m_fixedRows, index.column() + m_fixedCols,
+    return m_rules->commitEdit(index.row() + m_fixedRows, index.column() + m_fixedCols,
                               value.toString());
 }
 
@@ -374,7 +373,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (m_grid->editable())
+    if (m_rules && m_rules->editable())
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -1,10 +1,9 @@
+// FlexGridModel, FlexGridModel::EditRules: the texts behind a grid.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
-
-class FlexGrid;
 
 // The texts behind a FlexGrid, in the grid's numbering (fixed rows and columns
 // included). Qt sees only the scrollable part: model row r is grid row
@@ -34,7 +33,22 @@ public:
         int height = -1;
     };
 
-    explicit FlexGridModel(FlexGrid *grid);
+    // What the model asks about the user's edits. The model knows no view:
+    // whoever shows it (FlexGrid) answers whether cells may be edited and
+    // whether an edited text is taken; without rules nothing is editable.
+    class EditRules
+    {
+    public:
+        virtual bool editable() const = 0;
+        // True when the text was taken into the cell.
+        virtual bool commitEdit(int row, int col, const QString &text) = 0;
+
+    protected:
+        ~EditRules() = default;
+    };
+
+    explicit FlexGridModel(QObject *parent = nullptr);
+    void setEditRules(EditRules *rules) { m_rules = rules; }
 
     int rows() const { return int(m_rows.size()); }
     int cols() const { return int(m_cols.size()); }
@@ -91,7 +105,7 @@ private:
     void touched();
     void announceAllTexts();
 
-    FlexGrid *m_grid;
+    EditRules *m_rules = nullptr;
     QList<Row> m_rows;
     QList<Column> m_cols;
     int m_fixedRows = 1;

@@ -1,3 +1,4 @@
+// xls::biff record helpers, shortUnicodeString, fitsCompressed, clampCellText: BIFF8 records.
 #include "biff.h"
 
 namespace xls::biff {

@@ -1,3 +1,5 @@
+// xls::StringIndex, prepareRows, layoutCellTable, writeCellBlocks, dimensionsData: the cells of a
+// worksheet.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// xls::cfb::read, write, findRootStream, singleStreamDocument, writeSingleStream: the compound file
+// around a workbook.
 #pragma once
 
 #include <QByteArray>

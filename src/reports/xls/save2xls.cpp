@@ -1,11 +1,12 @@
+// Save2XLS, Save2SampleXLS, exportCellText: spreadsheet export of the report preview.
 #include "save2xls.h"
 
 #include "xlsfile.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "dialogs/messagewindow.h"
 #include "platform/platform.h"
-#include "startup/appcontext.h"
-#include "startup/errlog.h"
 
 #include <algorithm>
 

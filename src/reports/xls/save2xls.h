@@ -1,3 +1,4 @@
+// Save2XLS, Save2SampleXLS, exportCellText: spreadsheet export of the report preview.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// xls::sst::Writer, parse, bucketSize, extSstData: the shared-string table.
 #include "sst.h"
 
 #include "biff.h"

@@ -1,3 +1,4 @@
+// xls::sst::Writer, parse, bucketSize, extSstData: the shared-string table.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// xls::Status, xls::Result: how writing a workbook went.
 #pragma once
 
 #include <QString>

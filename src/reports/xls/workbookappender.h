@@ -1,3 +1,4 @@
+// xls::appendRowsToStream: rows added below what a worksheet holds.
 #pragma once
 
 #include <QByteArray>

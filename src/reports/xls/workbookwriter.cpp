@@ -1,3 +1,4 @@
+// xls::NewWorkbookStream: the stream of a new workbook.
 #include "workbookwriter.h"
 
 #include "biff.h"

@@ -1,3 +1,4 @@
+// xls::NewWorkbookStream: the stream of a new workbook.
 #pragma once
 
 #include "celltable.h"

@@ -1,3 +1,4 @@
+// xls::writeNewWorkbook, appendToWorkbook: workbook files.
 #include "xlsfile.h"
 
 #include "biff.h"

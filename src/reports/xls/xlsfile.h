@@ -1,3 +1,4 @@
+// xls::writeNewWorkbook, appendToWorkbook: workbook files.
 #pragma once
 
 #include "status.h"

@@ -1,0 +1,84 @@
+// AppContext, StoreParams, app, resetAppContext: the process-wide record.
+#pragma once
+
+#include "platform/dbconnection.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+// Store-wide settings loaded once at start-up from the parameter table, the
+// per-user settings store and the code tables.
+struct StoreParams
+{
+    // Upper-cased flags, "N" when missing.
+    QString CheckLOITEM, InvAdjustIA, SetOrderItemCode, PrintCheckSort, OpenTableFirst,
+        HideTimeMark, CasherNeedCard, PrintRptSum, ProdAPP, HolidayCheck, KPSplitS1item,
+        KPSplitS2item, UseNatecCard, InputServID, InputCardType, InputCardNo, PrintOrderNoAmt,
+        KPPrintItemCode, InputSignID, InputCustCheck, TakeOutNS, TakeOutND, UseXPay, InvNoPrintS2,
+        CheckSetS2, UseItemReturn, CalcWeekDayNS;
+    // Upper-cased, empty when missing.
+    QString ICType, PrintPackALL, PrintOrderIN, InvE_Type, InvELog, UseInvE, InvE_D, HideCheckNo,
+        KPPrintPrice, CheckTblTime, CustApp, AutoAddS2item, AutoSet;
+    // Leading numbers.
+    double FreeDrinkSet = 0, VIPPointRate = 0, ICPointRate = 0, CalcCashDrawerAmt = 0,
+           S2ItemDeductAmt = 0, CheckLastOrderTime = 0, KPFontSize = 0;
+    // As stored.
+    QString InputCustCount, ShowTableTime, CashDrawerPassword, BatchKey, CustCheckType,
+        ReturnPassword;
+    // Parameters with rules of their own.
+    QString CalAmtMode, TakeOutPriceType, StoreID, SlipRemark, ImgFilePath, BakPath, OPDATE,
+        OpDateYMD, HelpDeskCode, InvE, InvPrintType, InvEFolder, DAVERITITLE, CDtype, CDport, POSID,
+        DeductCaption;
+};
+
+// The one process-wide record of settings and state.
+struct AppContext
+{
+    // Settings (InitGlobal).
+    QString IniFile;
+    QString LogFile;
+    QString ErrFile;
+    QString CustName;
+    QString CorpName;
+    QString Calendar;
+    QString DateSep;
+    QString LogoFile;
+    QString LoginWS;
+
+    // User hand-over (SetRight).
+    QString UserID;
+    QString GrpID;
+    QString DAVERICNTSTR;
+
+    // Main connection (InitGCNT, SetDBType).
+    QString APID;
+    QString GCNT;
+    QString DBPWD;
+    ConnectionPtr MainConnection;
+    QString DatabaseKind;
+    QString NowSQL;
+    QString DateQuote;
+    QString NewRNoSQL;
+
+    // Message catalog (InitMsgDB).
+    ConnectionPtr MsgConnection;
+    QSqlQuery MsgCommand;
+
+    StoreParams store;
+
+    QWidget *MainForm = nullptr;
+
+    // Scratch fields: nothing carries from one operation to the next.
+    QString LastMsg;
+    QString CurSQL;
+    QVariant TmpValue;
+};
+
+AppContext &app();
+
+// Starts the process-wide record afresh; for tests, which run many starts in
+// one process.
+void resetAppContext();

@@ -1,0 +1,73 @@
+// InitGlobal, GetWorkstationName, ExistFile, ExistDir: the program settings.
+#include "settings.h"
+
+#include "appcontext.h"
+#include "errlog.h"
+#include "platform/inifile.h"
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void InitGlobal(const QString &settingsName, const QString &folder)
+{
+    AppContext &c = app();
+    const QString programFolder = platform::programFolder();
+    const QString code = platform::programCode();
+    const QString sep = QDir::separator();
+
+    QDir::setCurrent(programFolder);
+
+    const QString name = settingsName.isEmpty() ? QStringLiteral("ZAROVUZ.INI") : settingsName;
+    if (folder.isEmpty()) {
+        // The ".." stays in the text as the rest of the suite writes it.
+        c.IniFile =
+            programFolder + sep + QStringLiteral("..") + sep + QStringLiteral("DAT") + sep + name;
+        const QString logFolder =
+            programFolder + sep + QStringLiteral("..") + sep + QStringLiteral("LOG") + sep;
+        c.LogFile = logFolder + code + QStringLiteral(".LOG");
+        c.ErrFile = logFolder + code + QStringLiteral(".ERR");
+    } else {
+        c.IniFile = folder + sep + name;
+        c.LogFile = folder + sep + code + QStringLiteral(".LOG");
+        c.ErrFile = folder + sep + code + QStringLiteral(".ERR");
+    }
+
+    LimitLogFileSize(1000);
+    LimitErrFileSize(1000);
+
+    const QString section = QStringLiteral("PARAM");
+    c.CustName = IniGetString(c.IniFile, section, QStringLiteral("CustName"));
+    c.CorpName = IniGetString(c.IniFile, section, QStringLiteral("CorpName"));
+    c.Calendar = IniGetString(c.IniFile, section, QStringLiteral("Calendar"));
+    if (c.Calendar.isEmpty())
+        c.Calendar = QStringLiteral("YYYY/MM/DD");
+    c.DateSep = IniGetString(c.IniFile, section, QStringLiteral("DateSep"));
+    if (c.DateSep.isEmpty())
+        c.DateSep = QStringLiteral("/");
+    c.LogoFile = IniGetString(c.IniFile, section, QStringLiteral("LogoFile"));
+    c.LoginWS = GetWorkstationName();
+    c.DateQuote = QStringLiteral("'");
+}
+
+QString GetWorkstationName()
+{
+    QString name = platform::current().computerName();
+    const qsizetype nul = name.indexOf(QChar(0));
+    if (nul >= 0)
+        name.truncate(nul);
+    return name.left(255);
+}
+
+bool ExistFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+bool ExistDir(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}

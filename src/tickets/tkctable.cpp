@@ -1,0 +1,86 @@
+// TKCRecord, ADD_TK_C, UPD_TK_C, buildAddTKCSQL, buildUpdTKCSQL: rows of TK_C.
+#include "tkctable.h"
+
+#include "base/appcontext.h"
+#include "base/errlog.h"
+#include "db/sqlvalues.h"
+#include "platform/dbconnection.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+QString buildAddTKCSQL(const TKCRecord &r)
+{
+    const QString sep = QStringLiteral(", ");
+    return QStringLiteral("INSERT INTO TK_C ( ") + QStringLiteral(" CSNO, ") +
+           QStringLiteral(" TKType, ") + QStringLiteral(" TKDscp, ") + QStringLiteral(" TKNoB, ") +
+           QStringLiteral(" TKNoE, ") + QStringLiteral(" TKDate, ") +
+           QStringLiteral(" TKValidDate, ") + QStringLiteral(" TKCount, ") +
+           QStringLiteral(" TKCountU, ") + QStringLiteral(" TKCountD, ") +
+           QStringLiteral(" TKPrice, ") + QStringLiteral(" StoreID, ") +
+           QStringLiteral(" Remark, ") + QStringLiteral(" FileDate ") +
+           QStringLiteral(" ) VALUES ( ") + QuotText(r.CSNO) + sep + QuotText(r.TKType) + sep +
+           QuotText(r.TKDscp) + sep + QuotText(r.TKNoB) + sep + QuotText(r.TKNoE) + sep +
+           QuotDate(r.TKDate) + sep + QuotDate(r.TKValidDate) + sep + QString::number(r.TKCount) +
+           sep + QString::number(r.TKCountU) + sep + QString::number(r.TKCountD) + sep +
+           number(r.TKPrice) + sep + QuotText(r.StoreID) + sep + QuotText(r.Remark) + sep +
+           app().NowSQL + QStringLiteral(") ");
+}
+
+QString buildUpdTKCSQL(const TKCRecord &r)
+{
+    const QString sep = QStringLiteral(", ");
+    return QStringLiteral("UPDATE TK_C SET ") + QStringLiteral(" CSNO = ") + QuotText(r.CSNO) +
+           sep + QStringLiteral(" TKType = ") + QuotText(r.TKType) + sep +
+           QStringLiteral(" TKDscp = ") + QuotText(r.TKDscp) + sep + QStringLiteral(" TKNoB = ") +
+           QuotText(r.TKNoB) + sep + QStringLiteral(" TKNoE = ") + QuotText(r.TKNoE) + sep +
+           QStringLiteral(" TKDate = ") + QuotDate(r.TKDate) + sep +
+           QStringLiteral(" TKValidDate = ") + QuotDate(r.TKValidDate) + sep +
+           QStringLiteral(" TKCount = ") + QString::number(r.TKCount) + sep +
+           QStringLiteral(" TKCountU = ") + QString::number(r.TKCountU) + sep +
+           QStringLiteral(" TKCountD = ") + QString::number(r.TKCountD) + sep +
+           QStringLiteral(" TKPrice = ") + number(r.TKPrice) + sep + QStringLiteral(" StoreID = ") +
+           QuotText(r.StoreID) + sep + QStringLiteral(" Remark = ") + QuotText(r.Remark) + sep +
+           QStringLiteral(" FileDate =  FileDate ") + sep + QStringLiteral(" UpdDate =  ") +
+           app().NowSQL + QStringLiteral(" WHERE RNo = ") + QString::number(r.RNo);
+}
+
+bool ADD_TK_C(TKCRecord &record, db::Connection &connection)
+{
+    ErrInfo err;
+    app().CurSQL = buildAddTKCSQL(record);
+    if (!connection.execute(app().CurSQL, nullptr, &err)) {
+        WriteErrLog(QStringLiteral("ADD_TK_C"), err);
+        return false;
+    }
+    QSqlQuery q;
+    if (!connection.select(app().NewRNoSQL, q, &err)) {
+        WriteErrLog(QStringLiteral("ADD_TK_C"), err);
+        return false;
+    }
+    if (!q.next()) {
+        WriteErrLog(QStringLiteral("ADD_TK_C"), {3021, QStringLiteral("無法取得新增記錄的序號")});
+        return false;
+    }
+    record.RNo = q.value(0).toLongLong();
+    return true;
+}
+
+bool UPD_TK_C(const TKCRecord &record, db::Connection &connection)
+{
+    ErrInfo err;
+    app().CurSQL = buildUpdTKCSQL(record);
+    if (!connection.execute(app().CurSQL, nullptr, &err)) {
+        WriteErrLog(QStringLiteral("UPD_TK_C"), err);
+        return false;
+    }
+    return true;
+}
