@@ -1,6 +1,7 @@
 #include "../dialogs/modal.h"
 #include "dialogs/messagebar.h"
 #include "query/querywindow.h"
+#include "fixture.h"
 #include "scriptedplatform.h"
 #include "base/appcontext.h"
 #include "testdb.h"
@@ -16,32 +17,25 @@ namespace {
 
 // The query screen of a scripted start on a database of the given kind with
 // the standard batches; the screen runs for real, modally.
-struct Fixture
+struct Fixture : DatabaseFixture
 {
-    ScriptedPlatform platform;
-    TestDatabase database;
     ModalScript script;
     QString error;
 
     explicit Fixture(const QString &kind)
-        : database(kind, {QStringLiteral("system"), QStringLiteral("tickets")})
+        : DatabaseFixture(kind, {QStringLiteral("system"), QStringLiteral("tickets")})
     {
         platform.execDialogs = true;
         app().Calendar = QStringLiteral("YYYY/MM/DD");
         app().DateSep = QStringLiteral("/");
         app().DateQuote = QStringLiteral("'");
-        if (!database.isValid()) {
-            error = database.error();
-            return;
-        }
-        if (!database.connectMain()) {
-            error = QStringLiteral("cannot connect");
+        if (!open()) {
+            error = openError();
             return;
         }
         ticketfixture::fillStandard(&error);
         app().store.StoreID = QStringLiteral("A01");
     }
-    ~Fixture() { app().MainConnection.reset(); }
 
     // Runs SetQuery with the action applied to the shown window.
     bool run(std::function<void(QWidget *)> action, QString &where, bool *stock = nullptr)

@@ -1,5 +1,6 @@
 #include "platform/dbconnection.h"
 #include "query/queryconditions.h"
+#include "fixture.h"
 #include "scriptedplatform.h"
 #include "base/appcontext.h"
 #include "testdb.h"
@@ -136,10 +137,8 @@ void TestBatchService::listAndTotals()
     QFETCH(QStringList, batches);
     QFETCH(QList<qint64>, figures);
 
-    ScriptedPlatform platform;
-    TestDatabase database(kind, {QStringLiteral("system"), QStringLiteral("tickets")});
-    QVERIFY2(database.isValid(), qPrintable(database.error()));
-    QVERIFY(database.connectMain());
+    DatabaseFixture f(kind, {QStringLiteral("system"), QStringLiteral("tickets")});
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QString error;
     QVERIFY2(ticketfixture::fillStandard(&error), qPrintable(error));
 
@@ -155,16 +154,14 @@ void TestBatchService::listAndTotals()
     const BatchTotals counted = perBatchTotals(list);
     QCOMPARE((QList<qint64>{counted.issued, counted.sold, counted.returned}),
              (QList<qint64>{totals.issued, totals.sold, totals.returned}));
-    QVERIFY(platform.errorLog().isEmpty());
+    QVERIFY(f.errors().isEmpty());
 }
 
 void TestBatchService::batchCounts()
 {
     QFETCH(QString, kind);
-    ScriptedPlatform platform;
-    TestDatabase database(kind, {QStringLiteral("system"), QStringLiteral("tickets")});
-    QVERIFY2(database.isValid(), qPrintable(database.error()));
-    QVERIFY(database.connectMain());
+    DatabaseFixture f(kind, {QStringLiteral("system"), QStringLiteral("tickets")});
+    QVERIFY2(f.open(), qPrintable(f.openError()));
     QString error;
     QVERIFY2(ticketfixture::fillStandard(&error), qPrintable(error));
 

@@ -4,6 +4,7 @@
 #include "platform/grid/flexgrid.h"
 #include "query/querywindow.h"
 #include "schema.h"
+#include "fixture.h"
 #include "scriptedplatform.h"
 #include "base/appcontext.h"
 #include "base/catalog.h"
@@ -46,28 +47,21 @@ struct Conditions
 
 // A scripted start: catalog, a main database of the given kind with the
 // standard batches, the demo user, and the issue screen shown offscreen.
-struct Fixture
+struct Fixture : DatabaseFixture
 {
-    ScriptedPlatform platform;
-    std::unique_ptr<TestDatabase> database;
     std::unique_ptr<fmQV310> form;
     QString error;
 
     explicit Fixture(const QString &kind, bool fill = true)
+        : DatabaseFixture(kind, {QStringLiteral("system"), QStringLiteral("tickets")})
     {
         QFile::copy(QStringLiteral(QV310_CATALOG),
                     QFileInfo(platform.exePath).absolutePath() + QStringLiteral("/ZEDOZ.MDB"));
         InitMsgDB();
         app().Calendar = QStringLiteral("YYYY/MM/DD");
         app().DateSep = QStringLiteral("/");
-        database = std::make_unique<TestDatabase>(
-            kind, QStringList{QStringLiteral("system"), QStringLiteral("tickets")});
-        if (!database->isValid()) {
-            error = database->error();
-            return;
-        }
-        if (!database->connectMain()) {
-            error = QStringLiteral("cannot connect");
+        if (!open()) {
+            error = openError();
             return;
         }
         if (fill && !ticketfixture::fillStandard(&error))
@@ -86,7 +80,7 @@ struct Fixture
 
     bool ok() const { return error.isEmpty(); }
 
-    fmQV310 &open()
+    fmQV310 &openScreen()
     {
         form = std::make_unique<fmQV310>();
         form->resize(1200, 800);
@@ -150,7 +144,7 @@ struct Fixture
 #define OPEN_SCREEN(kind)                                                                          \
     Fixture fx(kind);                                                                              \
     QVERIFY2(fx.ok(), qPrintable(fx.error));                                                       \
-    fmQV310 &screen = fx.open();                                                                   \
+    fmQV310 &screen = fx.openScreen();                                                                   \
     Q_UNUSED(screen)
 
 void setParam(const QString &id, const QString &value)
@@ -341,7 +335,7 @@ void TestIssueScreen::seqLens()
         setParam(QStringLiteral("TKSeqLens"), seqLens);
     if (!fixedLens.isEmpty())
         setParam(QStringLiteral("TKFixedLens"), fixedLens);
-    fmQV310 &screen = fx.open();
+    fmQV310 &screen = fx.openScreen();
     QCOMPARE(screen.SeqLens(), expectedSeq);
     QCOMPARE(screen.TKFixedLens(), expectedFixed);
 }
@@ -388,7 +382,7 @@ void TestIssueScreen::modes()
 
     Fixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.ok(), qPrintable(fx.error));
-    fmQV310 &screen = fx.open();
+    fmQV310 &screen = fx.openScreen();
     const RightFlags flags{QStringLiteral("Y"), rights.mid(0, 1), rights.mid(1, 1),
                            rights.mid(2, 1), rights.mid(3, 1), rights.mid(4, 1)};
     applyRightFlags(flags, &screen);
@@ -534,7 +528,7 @@ void TestIssueScreen::cancelAdd()
 {
     Fixture fx(QStringLiteral("sqlite"), false);
     QVERIFY2(fx.ok(), qPrintable(fx.error));
-    fmQV310 &screen = fx.open();
+    fmQV310 &screen = fx.openScreen();
     screen.cmdAddnew_Click();
     QCOMPARE(screen.screenMode(), ScreenMode::AddNew);
     // The demo application fills in the store's own ID.
@@ -785,7 +779,7 @@ void TestIssueScreen::checkQueryAll()
 {
     Fixture fx(QStringLiteral("sqlite"));
     QVERIFY2(fx.ok(), qPrintable(fx.error));
-    fx.open();
+    fx.openScreen();
     auto *box = fx.get<QCheckBox>(QStringLiteral("CheckQueryAll"));
     QVERIFY(!box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
@@ -797,7 +791,7 @@ void TestIssueScreen::checkQueryAll()
     // The next start shows it ticked again, in any letter case.
     fx.platform.store().saveSetting(QStringLiteral("MZ7"), QStringLiteral("QV310"),
                                     QStringLiteral("CheckQueryAll"), QStringLiteral("y"));
-    fx.open();
+    fx.openScreen();
     box = fx.get<QCheckBox>(QStringLiteral("CheckQueryAll"));
     QVERIFY(box->isChecked());
     box->click();
@@ -891,7 +885,7 @@ void TestIssueScreen::headOffice()
                             "PWD=%4;")
                  .arg(office.host, office.port, office.user, office.password));
 
-    fmQV310 &screen = fx.open();
+    fmQV310 &screen = fx.openScreen();
     QVERIFY(!fx.platform.ended);
     QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
     QCOMPARE(app().MainConnection->dataSource(), office.host + QStringLiteral("/MHQ"));
@@ -928,7 +922,7 @@ void TestIssueScreen::headOfficeUnreachable()
     const QString secret = QStringLiteral("Wr0ng;Secret");
     office.writeSettings(wrongPassword ? secret : office.password);
 
-    fx.open();
+    fx.openScreen();
     const QString text = QStringLiteral("無法連線到總部票券資料庫,票券作業不能作業");
     QVERIFY(fx.platform.ended);
     QVERIFY(fx.platform.exitCode != 0);
@@ -963,7 +957,7 @@ void TestIssueScreen::noHeadOffice()
     if (!host.isEmpty())
         setParam(QStringLiteral("TKHost"), host);
     const db::Connection *before = app().MainConnection.get();
-    fx.open();
+    fx.openScreen();
     QVERIFY(!fx.platform.ended);
     QCOMPARE(app().MainConnection.get(), before);
     QCOMPARE(app().DatabaseKind, QStringLiteral("SQLITE"));
