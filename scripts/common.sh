@@ -8,10 +8,10 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools
     libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-    libsqlite3-dev sqlite3 unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
-    postgresql xvfb xauth fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai ccache
+    libsqlite3-dev libpq-dev sqlite3 unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
+    postgresql xvfb xauth poppler-utils fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai ccache
     python3-xlrd python3-xlwt libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
-    xdotool dbus at-spi2-core python3-pyatspi
+    gnumeric xdotool dbus at-spi2-core python3-pyatspi
 )
 
 install_packages() {

@@ -10,12 +10,12 @@
 //       bare window that opens the same database.
 // Ratios are measured in the same run. Prints only; nothing is asserted.
 //
-// The data is generated here: per 1.0 of --scale, 20,000 issue batches of
-// 100 to 300 tickets over three ticket types and 40 stores, 200,000 sales
-// batches and 2,000,000 sold tickets of which 30% were taken back. The
-// default scale is 0.1.
+// The data comes from the suite's generator (tools/generator): per 1.0 of
+// --scale, 20,000 issue batches over three ticket types and 40 stores, 200,000
+// sales batches and 2,000,000 sold tickets of which 30% were taken back.
 
 #include "db/connection.h"
+#include "generator.h"
 #include "platform/dbconnection.h"
 #include "platform/desktopplatform.h"
 #include "platform/grid/flexgrid.h"
@@ -54,97 +54,6 @@ double median(QList<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
-}
-
-bool run(db::Connection &conn, const QString &sql)
-{
-    ErrInfo err;
-    if (conn.execute(sql, nullptr, &err))
-        return true;
-    std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(err.description), qPrintable(sql));
-    return false;
-}
-
-// The generated batches carry the remark "產生" so the demo batches stay apart.
-bool generate(db::Connection &conn, bool postgres, int batches)
-{
-    QStringList sql;
-    const QString prefix =
-        QStringLiteral("CASE i % 3 WHEN 0 THEN 'GT' WHEN 1 THEN 'CG' ELSE 'MV' END");
-    if (!postgres) {
-        const QString day = QStringLiteral("date('2023-01-01', '+' || (i / 60) || ' days')");
-        sql << QStringLiteral(
-                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {last}) "
-                   "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
-                   "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) "
-                   "SELECT strftime('%Y%m%d', {day}) || '-' || printf('%03d', i % 60 + 1), {prefix}, "
-                   "CASE i % 3 WHEN 0 THEN '禮券' WHEN 1 THEN '折價券' ELSE '電影票' END, "
-                   "{prefix} || printf('%07d', (i / 3) * 400 + 1), "
-                   "{prefix} || printf('%07d', (i / 3) * 400 + 100 + (i % 5) * 50), {day}, "
-                   "'2025-12-31', "
-                   "100 + (i % 5) * 50, 0, 0, 0, 'S' || printf('%02d', i % 40 + 1), '產生', "
-                   "'2023-01-01 08:00:00' FROM n")
-                   .replace(QStringLiteral("{last}"), QString::number(batches - 1))
-                   .replace(QStringLiteral("{day}"), day)
-                   .replace(QStringLiteral("{prefix}"), prefix)
-            << QStringLiteral(
-                   "WITH RECURSIVE t(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM t WHERE j < 99) "
-                   "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
-                   "UStoreID, DelMark, TKRemark, TKPrice, FileDate) "
-                   "SELECT substr(c.TKNoB, 1, 2) || printf('%07d', CAST(substr(c.TKNoB, 3) AS "
-                   "INTEGER) + t.j), c.CSNO, c.CSNO || '-' || printf('%02d', t.j / 10), c.TKType, "
-                   "c.TKDate, c.StoreID, CASE WHEN t.j % 10 < 3 THEN c.TKDate END, "
-                   "CASE WHEN t.j % 10 < 3 THEN 'S' || printf('%02d', (t.j * 7) % 40 + 1) "
-                   "ELSE '' END, '', '', 100, c.FileDate FROM TK_C c, t WHERE c.Remark = '產生'")
-            << QStringLiteral(
-                   "WITH RECURSIVE t(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM t WHERE k < 9) "
-                   "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, "
-                   "StoreID, TKValidDate, TKCount, TKPrice, TKAmt, TKCust, Remark, FileDate) "
-                   "SELECT c.CSNO, c.CSNO || '-' || printf('%02d', t.k), c.TKType, c.TKDscp, "
-                   "substr(c.TKNoB, 1, 2) || printf('%07d', CAST(substr(c.TKNoB, 3) AS INTEGER) "
-                   "+ t.k * 10), substr(c.TKNoB, 1, 2) || printf('%07d', CAST(substr(c.TKNoB, 3) "
-                   "AS INTEGER) + t.k * 10 + 9), c.TKDate, c.StoreID, c.TKValidDate, 10, 100, "
-                   "1000, '客戶' || t.k, '', c.FileDate FROM TK_C c, t WHERE c.Remark = '產生'")
-            << QStringLiteral("ANALYZE");
-    } else {
-        const QString day = QStringLiteral("(DATE '2023-01-01' + (i / 60))");
-        sql << QStringLiteral(
-                   "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
-                   "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) "
-                   "SELECT to_char(%2, 'YYYYMMDD') || '-' || lpad((i % 60 + 1)::text, 3, '0'), "
-                   "%3, CASE i % 3 WHEN 0 THEN '禮券' WHEN 1 THEN '折價券' ELSE '電影票' END, "
-                   "%3 || lpad(((i / 3) * 400 + 1)::text, 7, '0'), "
-                   "%3 || lpad(((i / 3) * 400 + 100 + (i % 5) * 50)::text, 7, '0'), %2, "
-                   "'2025-12-31', 100 + (i % 5) * 50, 0, 0, 0, "
-                   "'S' || lpad((i % 40 + 1)::text, 2, '0'), '產生', '2023-01-01 08:00:00' "
-                   "FROM generate_series(0, %1) AS i")
-                   .arg(batches - 1)
-                   .arg(day, prefix)
-            << QStringLiteral(
-                   "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
-                   "UStoreID, DelMark, TKRemark, TKPrice, FileDate) "
-                   "SELECT substr(c.TKNoB, 1, 2) || lpad((substr(c.TKNoB, 3)::int + j)::text, 7, "
-                   "'0'), c.CSNO, c.CSNO || '-' || lpad((j / 10)::text, 2, '0'), c.TKType, "
-                   "c.TKDate, c.StoreID, CASE WHEN j % 10 < 3 THEN c.TKDate END, "
-                   "CASE WHEN j % 10 < 3 THEN 'S' || lpad(((j * 7) % 40 + 1)::text, 2, '0') "
-                   "ELSE '' END, '', '', 100, c.FileDate "
-                   "FROM TK_C c, generate_series(0, 99) AS j WHERE c.Remark = '產生'")
-            << QStringLiteral(
-                   "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, "
-                   "StoreID, TKValidDate, TKCount, TKPrice, TKAmt, TKCust, Remark, FileDate) "
-                   "SELECT c.CSNO, c.CSNO || '-' || lpad(k::text, 2, '0'), c.TKType, c.TKDscp, "
-                   "substr(c.TKNoB, 1, 2) || lpad((substr(c.TKNoB, 3)::int + k * 10)::text, 7, "
-                   "'0'), substr(c.TKNoB, 1, 2) || lpad((substr(c.TKNoB, 3)::int + k * 10 + "
-                   "9)::text, 7, '0'), c.TKDate, c.StoreID, c.TKValidDate, 10, 100, 1000, "
-                   "'客戶' || k, '', c.FileDate "
-                   "FROM TK_C c, generate_series(0, 9) AS k WHERE c.Remark = '產生'")
-            << QStringLiteral("VACUUM ANALYZE");
-    }
-    for (const QString &s : std::as_const(sql)) {
-        if (!run(conn, s))
-            return false;
-    }
-    return true;
 }
 
 // One aggregate statement with the totals of every batch; the database picks
@@ -287,9 +196,16 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     {
         ErrInfo err;
         ConnectionPtr conn = db::Connection::open(mainCs, 9, 0, &err);
-        if (!conn || !generate(*conn, kind == QLatin1String("postgresql"),
-                               qMax(1, int(20000 * scale))))
+        generator::Options data;
+        data.scale.batches = qMax(1, int(data.scale.batches * scale));
+        data.scale.sales = qMax(1, int(data.scale.sales * scale));
+        data.scale.tickets = qMax(qint64(1), qint64(double(data.scale.tickets) * scale));
+        data.replace = true;
+        generator::Result generated;
+        if (!conn || !generator::generate(*conn, data, &generated, &error)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(error));
             return false;
+        }
     }
     r.generateSeconds = timer.elapsed() / 1000.0;
 
@@ -421,8 +337,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Ticket issue screen benchmark"));
     parser.addHelpOption();
     QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (default 0.1)."),
-                                   QStringLiteral("factor"), QStringLiteral("0.1"));
+                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
+                                   QStringLiteral("factor"), QStringLiteral("1"));
     QCommandLineOption runsOption(QStringLiteral("runs"),
                                   QStringLiteral("Measurements per figure (default 5)."),
                                   QStringLiteral("count"), QStringLiteral("5"));

@@ -1,4 +1,5 @@
-// AppContext, StoreParams, app, resetAppContext: the process-wide record.
+// app, resetAppContext, releaseAppContext: the one process-wide record.
+
 #include "appcontext.h"
 
 #include <memory>
@@ -14,11 +15,20 @@ AppContext &app()
     return *g_context;
 }
 
+void releaseAppContext()
+{
+    if (!g_context)
+        return;
+    // Queries before the connections they run on; connections while Qt's
+    // database registry still exists, which a static record would outlive.
+    g_context->MsgCommand = QSqlQuery();
+    g_context->MsgConnection.reset();
+    g_context->MainConnection.reset();
+    g_context.reset();
+}
+
 void resetAppContext()
 {
-    if (g_context) {
-        // Queries must go before the connections they run on.
-        g_context->MsgCommand = QSqlQuery();
-    }
+    releaseAppContext();
     g_context = std::make_unique<AppContext>();
 }

@@ -47,6 +47,9 @@ struct AppContext
     QString DateSep;
     QString LogoFile;
     QString LoginWS;
+    // Seconds a statement keeps trying while the database is locked by
+    // another workstation (settings key DBLockWait).
+    int DBLockWait = db::DefaultLockWaitSeconds;
 
     // User hand-over (SetRight).
     QString UserID;
@@ -82,3 +85,7 @@ AppContext &app();
 // Starts the process-wide record afresh; for tests, which run many starts in
 // one process.
 void resetAppContext();
+
+// Closes the record's connections and frees it, before the application object
+// ends. MainForm is the caller's to delete first.
+void releaseAppContext();

@@ -9,14 +9,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-void InitGlobal(const QString &settingsName, const QString &folder)
+void SetFilePaths(const QString &settingsName, const QString &folder)
 {
     AppContext &c = app();
     const QString programFolder = platform::programFolder();
     const QString code = platform::programCode();
     const QString sep = QDir::separator();
-
-    QDir::setCurrent(programFolder);
 
     const QString name = settingsName.isEmpty() ? QStringLiteral("ZAROVUZ.INI") : settingsName;
     if (folder.isEmpty()) {
@@ -32,6 +30,13 @@ void InitGlobal(const QString &settingsName, const QString &folder)
         c.LogFile = folder + sep + code + QStringLiteral(".LOG");
         c.ErrFile = folder + sep + code + QStringLiteral(".ERR");
     }
+}
+
+void InitGlobal(const QString &settingsName, const QString &folder)
+{
+    AppContext &c = app();
+    QDir::setCurrent(platform::programFolder());
+    SetFilePaths(settingsName, folder);
 
     LimitLogFileSize(1000);
     LimitErrFileSize(1000);
@@ -46,6 +51,12 @@ void InitGlobal(const QString &settingsName, const QString &folder)
     if (c.DateSep.isEmpty())
         c.DateSep = QStringLiteral("/");
     c.LogoFile = IniGetString(c.IniFile, section, QStringLiteral("LogoFile"));
+    // Not a setting of the other programs: a wait for locks held by other
+    // workstations, generous unless the site says otherwise.
+    bool numeric = false;
+    const int lockWait =
+        IniGetString(c.IniFile, section, QStringLiteral("DBLockWait")).trimmed().toInt(&numeric);
+    c.DBLockWait = numeric && lockWait >= 0 ? lockWait : db::DefaultLockWaitSeconds;
     c.LoginWS = GetWorkstationName();
     c.DateQuote = QStringLiteral("'");
 }

@@ -10,6 +10,11 @@
 void InitGlobal(const QString &settingsName = QStringLiteral("ZAROVUZ.INI"),
                 const QString &folder = {});
 
+// The paths of the settings file and the two log files as InitGlobal sets
+// them, without reading or trimming anything.
+void SetFilePaths(const QString &settingsName = QStringLiteral("ZAROVUZ.INI"),
+                  const QString &folder = {});
+
 QString GetWorkstationName();
 bool ExistFile(const QString &path);
 bool ExistDir(const QString &path);

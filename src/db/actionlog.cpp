@@ -30,12 +30,14 @@ void runAPLog(const QString &sql)
 {
     AppContext &c = app();
     ErrInfo err;
-    if (!c.MainConnection) {
-        WriteErrLogQuiet(QStringLiteral("WriteAPLog"), {91, QStringLiteral("資料庫尚未連線")});
-        return;
-    }
-    if (!c.MainConnection->execute(sql, nullptr, &err))
+    if (!c.MainConnection)
+        err = {91, QStringLiteral("資料庫尚未連線")};
+    // The connection has already waited out other workstations' locks; a
+    // row it still cannot write is kept in the error record, not lost.
+    if (!c.MainConnection || !c.MainConnection->execute(sql, nullptr, &err)) {
+        err.description += QStringLiteral("\r\n     ") + sql.trimmed();
         WriteErrLogQuiet(QStringLiteral("WriteAPLog"), err);
+    }
 }
 
 } // namespace

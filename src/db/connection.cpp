@@ -74,14 +74,17 @@ bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int comman
         WriteErrLogQuiet(QStringLiteral("ConnectADO:") + db::maskPassword(connectionString), err);
         return false;
     }
+    conn->setLockWait(app().DBLockWait);
     return true;
 }
 
 QString kindWordOf(const QString &provider, const QString &connectionString)
 {
-    if (connectionString.indexOf(QLatin1String("PostgreSQL"), 0, Qt::CaseInsensitive) >= 1)
+    // Not inside the password, which may hold any text.
+    const QString visible = db::maskPassword(connectionString);
+    if (visible.indexOf(QLatin1String("PostgreSQL"), 0, Qt::CaseInsensitive) >= 1)
         return QStringLiteral("POSTGRE");
-    if (connectionString.indexOf(QLatin1String("SQLite3"), 0, Qt::CaseInsensitive) >= 1)
+    if (visible.indexOf(QLatin1String("SQLite3"), 0, Qt::CaseInsensitive) >= 1)
         return QStringLiteral("SQLITE3");
     return provider.left(7).toUpper();
 }
@@ -117,7 +120,10 @@ QString completeConnectionString(const QString &gcnt, const QString &password)
 {
     if (gcnt.contains(QLatin1String("Password="), Qt::CaseInsensitive))
         return gcnt;
+    // Quoted as the string's syntax wants, so a ";" in the password cannot
+    // end the value early.
+    const QString value = db::quoteConnectionValue(gcnt, password);
     if (gcnt.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) >= 1)
-        return gcnt + QStringLiteral(";Jet OLEDB:Database Password=") + password + u';';
-    return gcnt + QStringLiteral(";Password=") + password + u';';
+        return gcnt + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
+    return gcnt + QStringLiteral(";Password=") + value + u';';
 }

@@ -86,11 +86,13 @@ bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString
     }
     ErrInfo err;
     bool inserted = false;
-    bool ok = drawFromTable(*conn, series, key, number, inserted, err);
+    // The whole draw again while another workstation holds the lock.
+    auto draw = [&](ErrInfo &e) { return drawFromTable(*conn, series, key, number, inserted, e); };
+    bool ok = conn->retryOnLock(draw, &err);
     // Two workstations may both find no counter row; the one whose insert
     // lost to the other's draws again from the row that now exists.
-    if (!ok && inserted)
-        ok = drawFromTable(*conn, series, key, number, inserted, err);
+    if (!ok && inserted && !err.lockConflict)
+        ok = conn->retryOnLock(draw, &err);
     if (!ok) {
         WriteErrLogQuiet(QStringLiteral("getNoMDB"), err);
         return false;

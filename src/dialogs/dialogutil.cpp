@@ -1,4 +1,5 @@
-// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
+// dialogs::placeTwips, sizeTwips, designFont, programFamilies, setProgramFont, installKeyPreview:
+// helpers the dialogs share.
 #include "dialogutil.h"
 
 #include "fields/fieldbehaviour.h"
@@ -70,6 +71,19 @@ void sizeTwips(QWidget *w, double width, double height)
 QFont designFont(const QString &face, double points, bool bold)
 {
     return platform::designFont(face, points, bold);
+}
+
+QStringList programFamilies()
+{
+    return platform::programFamilies();
+}
+
+void setProgramFont()
+{
+    platform::installFontSubstitutes();
+    QFont font = QApplication::font();
+    font.setFamilies(programFamilies());
+    QApplication::setFont(font);
 }
 
 void installKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler)

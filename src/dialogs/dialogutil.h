@@ -18,9 +18,16 @@ void placeTwips(QWidget *w, double left, double top, double width, double height
 // Sets the client size of a window from its designed size in twips.
 void sizeTwips(QWidget *w, double width, double height);
 
-// The designed face first, then the faces these machines have (see
-// platform::fontFamilies).
+// The designed face first, then its look-alike and the faces these machines
+// have (platform::fontFamilies).
 QFont designFont(const QString &face, double points, bool bold = false);
+
+// The program's font families: the Ming face first, so Traditional-Chinese
+// glyph shapes are drawn, with the sans face for what it lacks.
+QStringList programFamilies();
+// Sets them as the application font once at start-up, so every window and
+// message box without a font of its own uses them.
+void setProgramFont();
 
 // The form sees every key before its controls; a handler that answers true
 // keeps the key from the control.

@@ -4,11 +4,14 @@
 
 #include "sqliteprocedures.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -16,10 +19,25 @@ namespace db {
 
 namespace {
 
-// Splits "k=v;k={v;w};" into pairs, keeping the original spelling of keys.
-QList<std::pair<QString, QString>> splitPairs(const QString &cs)
+// One key=value pair and where its value, quoting included, sits in the text.
+struct Pair
 {
-    QList<std::pair<QString, QString>> pairs;
+    QString key;
+    QString value;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+    bool unterminated = false; // an opening brace or quote that never closes
+};
+
+// The string's own quoting: ODBC strings brace values ("{a;b}", "}}" for a
+// brace); OLE DB strings (a Provider other than the ODBC one) quote them
+// ("'a;b'" or "\"a;b\"", the quote doubled inside).
+enum class Quoting { Odbc, OleDb };
+
+// Splits "k=v;k={v;w};" into pairs, keeping the original spelling of keys.
+QList<Pair> splitPairs(const QString &cs, Quoting quoting)
+{
+    QList<Pair> pairs;
     qsizetype i = 0;
     while (i < cs.size()) {
         const qsizetype eq = cs.indexOf(u'=', i);
@@ -30,26 +48,79 @@ QList<std::pair<QString, QString>> splitPairs(const QString &cs)
             i = semi + 1;
             continue;
         }
-        const QString key = cs.mid(i, eq - i).trimmed();
+        Pair pair;
+        pair.key = cs.mid(i, eq - i).trimmed();
         qsizetype j = eq + 1;
         while (j < cs.size() && cs[j] == u' ')
             ++j;
-        QString value;
-        if (j < cs.size() && cs[j] == u'{') {
-            const qsizetype close = cs.indexOf(u'}', j);
-            value = cs.mid(j + 1, close < 0 ? -1 : close - j - 1);
-            i = close < 0 ? cs.size() : close + 1;
-            const qsizetype next = cs.indexOf(u';', i);
+        const QChar open = j < cs.size() ? cs[j] : QChar();
+        const QChar close = open == u'{' ? QChar(u'}')
+                            : quoting == Quoting::OleDb && (open == u'"' || open == u'\'')
+                                ? open
+                                : QChar();
+        if (!close.isNull()) {
+            // A doubled closing character stands for itself.
+            pair.valueStart = j;
+            qsizetype k = j + 1;
+            pair.unterminated = true;
+            while (k < cs.size()) {
+                if (cs[k] == close) {
+                    if (k + 1 < cs.size() && cs[k + 1] == close) {
+                        pair.value += close;
+                        k += 2;
+                        continue;
+                    }
+                    pair.unterminated = false;
+                    ++k;
+                    break;
+                }
+                pair.value += cs[k++];
+            }
+            // Anything between the closing character and the next ";" is
+            // taken as part of the value's text, so masking covers it too.
+            const qsizetype next = cs.indexOf(u';', k);
+            pair.valueEnd = next < 0 ? cs.size() : next;
             i = next < 0 ? cs.size() : next + 1;
         } else {
             const qsizetype next = cs.indexOf(u';', j);
-            value = cs.mid(j, next < 0 ? -1 : next - j).trimmed();
+            pair.valueStart = j;
+            pair.valueEnd = next < 0 ? cs.size() : next;
+            pair.value = cs.mid(j, pair.valueEnd - j).trimmed();
             i = next < 0 ? cs.size() : next + 1;
         }
-        if (!key.isEmpty())
-            pairs.append({key, value});
+        if (!pair.key.isEmpty() || pair.unterminated)
+            pairs.append(pair);
     }
     return pairs;
+}
+
+Quoting quotingOf(const QString &cs)
+{
+    // Provider names hold no quotes, so a first pass with braces alone finds it.
+    for (const Pair &p : splitPairs(cs, Quoting::Odbc)) {
+        if (p.key.compare(QLatin1String("provider"), Qt::CaseInsensitive) == 0)
+            return p.value.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)
+                       ? Quoting::Odbc
+                       : Quoting::OleDb;
+    }
+    return Quoting::Odbc;
+}
+
+QList<Pair> pairsOf(const QString &cs)
+{
+    return splitPairs(cs, quotingOf(cs));
+}
+
+// "Password", "Pwd", "Jet OLEDB:Database Password" and the like.
+bool isPasswordKey(const QString &key)
+{
+    if (key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QLatin1String word("password");
+    if (!key.endsWith(word, Qt::CaseInsensitive))
+        return false;
+    const qsizetype before = key.size() - word.size() - 1;
+    return before < 0 || !key[before].isLetterOrNumber();
 }
 
 QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const char *> keys)
@@ -127,19 +198,42 @@ QString sqliteDialect(const QString &sql)
 QMap<QString, QString> parseConnectionString(const QString &connectionString)
 {
     QMap<QString, QString> map;
-    for (const auto &[key, value] : splitPairs(connectionString))
-        map.insert(key.toLower(), value);
+    for (const Pair &p : pairsOf(connectionString)) {
+        if (!p.key.isEmpty())
+            map.insert(p.key.toLower(), p.value);
+    }
     return map;
 }
 
 QString maskPassword(const QString &connectionString)
 {
-    static const QRegularExpression re(
-        QStringLiteral("((?:^|;)\\s*(?:[^;=]*\\bpassword|pwd)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
+    // Whatever the value holds, its quoting included; a value whose quoting
+    // never closes may hold anything after it, so that goes too.
     QString masked = connectionString;
-    masked.replace(re, QStringLiteral("\\1****"));
+    const QList<Pair> pairs = pairsOf(connectionString);
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
+        if (it->unterminated || isPasswordKey(it->key))
+            masked.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("****"));
+    }
     return masked;
+}
+
+QString quoteConnectionValue(const QString &connectionString, const QString &value)
+{
+    const bool padded = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    if (quotingOf(connectionString) == Quoting::OleDb) {
+        static const QRegularExpression special(QStringLiteral("[;'\"={]"));
+        if (!padded && !value.contains(special))
+            return value;
+        if (value.contains(u'"') && !value.contains(u'\''))
+            return u'\'' + value + u'\'';
+        return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    // The characters ODBC wants braced.
+    static const QRegularExpression special(QStringLiteral("[\\[\\]{}(),;?*=!@]"));
+    if (!padded && !value.contains(special))
+        return value;
+    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
 }
 
 QString providerOf(const QString &connectionString)
@@ -153,11 +247,13 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
 {
     const QMap<QString, QString> map = parseConnectionString(connectionString);
     ConnectionTarget target;
-    if (connectionString.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive)) {
+    // A password may hold any text, the names looked for here too.
+    const QString visible = maskPassword(connectionString);
+    if (visible.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive)) {
         target.driver = QStringLiteral("QSQLITE");
         target.databaseName = firstOf(map, {"database", "data source", "dbq"});
         target.dataSource = target.databaseName;
-    } else if (connectionString.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+    } else if (visible.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         target.driver = QStringLiteral("QPSQL");
         target.host = firstOf(map, {"server", "host", "servername", "data source"});
         bool ok = false;
@@ -216,8 +312,9 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
 
     QStringList options;
     if (target.driver == QLatin1String("QSQLITE")) {
-        // Other workstations may hold a write lock for a moment.
-        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+        // SQLite's own wait for another workstation's lock, per attempt;
+        // retryOnLock goes on from there.
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000");
     } else if (target.driver == QLatin1String("QPSQL")) {
         c->m_db.setHostName(target.host);
         c->m_db.setPort(target.port);
@@ -241,31 +338,70 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
     return c;
 }
 
+bool Connection::retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrInfo *err)
+{
+    ErrInfo e;
+    // Inside a transaction a failed statement may have ended it; the whole
+    // transaction is what can be tried again.
+    if (m_retrying || inTransaction()) {
+        const bool ok = attempt(e);
+        if (!ok && err)
+            *err = e;
+        return ok;
+    }
+    m_retrying = true;
+    const QDeadlineTimer deadline(qint64(m_lockWait) * 1000);
+    bool ok = false;
+    for (;;) {
+        e = {};
+        ok = attempt(e);
+        if (ok || !e.lockConflict || deadline.hasExpired())
+            break;
+        // Random, so that waiting workstations do not keep meeting.
+        QThread::msleep(QRandomGenerator::global()->bounded(10, 100));
+    }
+    m_retrying = false;
+    if (!ok && err)
+        *err = e;
+    return ok;
+}
+
+bool Connection::inTransaction() const
+{
+    if (m_db.driverName() == QLatin1String("QSQLITE"))
+        return sqlite::inTransaction(m_db);
+    return m_transactionOpen;
+}
+
 bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 {
     ++g_statements;
-    q = QSqlQuery(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(dialect(sql))) {
-        if (err)
-            *err = errorOf(q.lastError());
-        return false;
-    }
-    return true;
+    auto run = [&](ErrInfo &e) {
+        q = QSqlQuery(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(dialect(sql))) {
+            e = errorOf(q.lastError());
+            return false;
+        }
+        return true;
+    };
+    return retryOnLock(run, err);
 }
 
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
     ++g_statements;
-    QSqlQuery q(m_db);
-    if (!q.exec(dialect(sql))) {
-        if (err)
-            *err = errorOf(q.lastError());
-        return false;
-    }
-    if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
-    return true;
+    auto run = [&](ErrInfo &e) {
+        QSqlQuery q(m_db);
+        if (!q.exec(dialect(sql))) {
+            e = errorOf(q.lastError());
+            return false;
+        }
+        if (rowsAffected)
+            *rowsAffected = q.numRowsAffected();
+        return true;
+    };
+    return retryOnLock(run, err);
 }
 
 QString Connection::dialect(const QString &sql) const
@@ -275,6 +411,14 @@ QString Connection::dialect(const QString &sql) const
 
 bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
                                QVariantMap &outputs, ErrInfo *err)
+{
+    // A procedure that failed has undone its own work, so it can run again.
+    auto run = [&](ErrInfo &e) { return callProcedureOnce(name, inputs, outputs, &e); };
+    return retryOnLock(run, err);
+}
+
+bool Connection::callProcedureOnce(const QString &name, const QVariantList &inputs,
+                                   QVariantMap &outputs, ErrInfo *err)
 {
     if (m_db.driverName() == QLatin1String("QSQLITE"))
         return sqlite::callProcedure(m_db, name, inputs, outputs, err);
@@ -308,7 +452,21 @@ bool Connection::beginWriteTransaction(ErrInfo *err)
 {
     if (m_db.driverName() != QLatin1String("QSQLITE"))
         return beginTransaction(err);
-    return execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
+    return m_transactionOpen = execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
+}
+
+QString Connection::dayOnly(const QString &column) const
+{
+    if (m_db.driverName() == QLatin1String("QPSQL"))
+        return QStringLiteral("Cast(") + column + QStringLiteral(" as Date)");
+    return column;
+}
+
+QString Connection::stampText(const QString &column) const
+{
+    if (m_db.driverName() == QLatin1String("QPSQL"))
+        return QStringLiteral("to_char(") + column + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
+    return column;
 }
 
 QString Connection::rowLockClause() const
@@ -323,6 +481,7 @@ bool Connection::beginTransaction(ErrInfo *err)
             *err = errorOf(m_db.lastError());
         return false;
     }
+    m_transactionOpen = true;
     return true;
 }
 
@@ -333,11 +492,13 @@ bool Connection::commit(ErrInfo *err)
             *err = errorOf(m_db.lastError());
         return false;
     }
+    m_transactionOpen = false;
     return true;
 }
 
 bool Connection::rollback()
 {
+    m_transactionOpen = false;
     return m_db.rollback();
 }
 

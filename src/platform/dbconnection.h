@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 // Our stand-in for the database providers of the suite: a connection opened
@@ -19,12 +20,19 @@
 // PostgreSQL driver, and anything else goes to ODBC unchanged.
 namespace db {
 
-// Key/value pairs of a connection string; keys lower-cased, braces removed.
+// Key/value pairs of a connection string; keys lower-cased. Values may be
+// braced ("{a;b}", "}}" inside for "}"), and in OLE DB strings (a Provider
+// other than MSDASQL) quoted ("'a;b'", "\"a;b\"", the quote doubled inside).
 QMap<QString, QString> parseConnectionString(const QString &connectionString);
 
-// The connection string with every password value replaced by "****", for
-// anything that is shown or logged.
+// The connection string with every password value ("Password=", "Pwd=",
+// "Jet OLEDB:Database Password=" ...) replaced by "****", quoting and all,
+// for anything that is shown or logged.
 QString maskPassword(const QString &connectionString);
+
+// A value to append to connectionString, quoted as that string's syntax
+// wants when it holds separators, quotes or outer blanks; otherwise as is.
+QString quoteConnectionValue(const QString &connectionString, const QString &value);
 
 // The provider the string asks for: its "Provider=" value, or the ODBC
 // provider "MSDASQL" that serves strings without one.
@@ -42,6 +50,9 @@ struct ConnectionTarget
 };
 
 ConnectionTarget resolveConnectionString(const QString &connectionString);
+
+// How long a connection keeps trying when the database is locked, unless set.
+constexpr int DefaultLockWaitSeconds = 60;
 
 // A statement as SQLite takes it: calls of Left( and Right( outside text
 // literals go to functions the connection registers under other names.
@@ -70,6 +81,19 @@ public:
     QString driverName() const { return m_db.driverName(); }
     QSqlDatabase database() const { return m_db; }
 
+    // Outside a transaction, a statement or procedure that finds the database
+    // locked is tried again after short random pauses until this many seconds
+    // have passed (0: once). SQLite's own waiting is not fair, so its busy
+    // time-out alone does not bound the wait.
+    int lockWait() const { return m_lockWait; }
+    void setLockWait(int seconds) { m_lockWait = qMax(0, seconds); }
+
+    // Runs attempt, and again while it fails for a lock, as above; the whole
+    // attempt (a transaction, say) is repeated. Calls inside a transaction
+    // or inside another such call run once and leave the repeating to the
+    // caller.
+    bool retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrInfo *err = nullptr);
+
     // Runs a query; q is left before its first row, forward only.
     bool select(const QString &sql, QSqlQuery &q, ErrInfo *err = nullptr);
     // Runs a statement and reports the rows it changed.
@@ -78,6 +102,9 @@ public:
     // Calls a stored procedure: inputs in order, outputs by parameter name.
     bool callProcedure(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
                        ErrInfo *err = nullptr);
+
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
 
     bool beginTransaction(ErrInfo *err = nullptr);
     // A transaction that holds the write lock from its first read (SQLite
@@ -91,17 +118,31 @@ public:
     // The statement as this connection's database takes it.
     QString dialect(const QString &sql) const;
 
+    // A date-and-time column read as its day only, and one read as the text
+    // "yyyy-MM-dd HH:mm:ss" (null stays null). Where the driver turns every
+    // date-and-time value into a zoned date-time, long lists read far faster so.
+    QString dayOnly(const QString &column) const;
+    QString stampText(const QString &column) const;
+
 private:
     Connection() = default;
+
+    bool callProcedureOnce(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
+                           ErrInfo *err);
 
     QSqlDatabase m_db;
     QString m_name;
     QString m_connectionString;
     QString m_provider;
     QString m_dataSource;
+    int m_lockWait = DefaultLockWaitSeconds;
+    bool m_retrying = false;
+    bool m_transactionOpen = false;
 };
 
-// Rolls a transaction back unless it was committed.
+// Rolls a transaction back unless it was committed. A statement inside it
+// that meets another connection's lock is not tried again on its own: run
+// the whole transaction through Connection::retryOnLock for that.
 class Transaction
 {
 public:

@@ -9,16 +9,87 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
 
-#include <cstdlib>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using platform::MsgAnswer;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
+namespace {
+
+// The signal handler only writes a byte; the notifier acts on it in the event
+// loop, where Qt may be called.
+int g_terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_terminationPipe[0], &byte, 1);
+    errno = savedErrno;
+}
+
+// The answer that confirms nothing, for boxes shown after the end was asked for.
+MsgAnswer declined(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+        return MsgAnswer::OK;
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    default:
+        return MsgAnswer::Cancel;
+    }
+}
+
+} // namespace
+
 DesktopPlatform::DesktopPlatform() : m_settings(FileSettingsStore::defaultRootFolder()) {}
+
+DesktopPlatform::~DesktopPlatform()
+{
+    if (!m_termination)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    m_termination.reset();
+    ::close(g_terminationPipe[0]);
+    ::close(g_terminationPipe[1]);
+    g_terminationPipe[0] = g_terminationPipe[1] = -1;
+}
+
+void DesktopPlatform::watchTermination()
+{
+    if (m_termination ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminationPipe) != 0)
+        return;
+    ::fcntl(g_terminationPipe[0], F_SETFL, O_NONBLOCK);
+    m_termination = std::make_unique<QSocketNotifier>(g_terminationPipe[1], QSocketNotifier::Read);
+    QObject::connect(m_termination.get(), &QSocketNotifier::activated, m_termination.get(), [this] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_terminationPipe[1], &byte, 1);
+        if (!m_endRequested)
+            endProcess(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
 
 QString DesktopPlatform::executablePath() const
 {
@@ -95,6 +166,8 @@ void DesktopPlatform::setMousePointer(platform::MousePointer pointer)
 MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButtons buttons,
                                       const QString &title)
 {
+    if (m_endRequested)
+        return declined(buttons);
     QMessageBox box;
     box.setWindowTitle(title);
     box.setText(text);
@@ -137,7 +210,10 @@ MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButt
         break;
     }
     box.setStandardButtons(set);
-    switch (box.exec()) {
+    const int clicked = box.exec();
+    if (m_endRequested)
+        return declined(buttons);
+    switch (clicked) {
     case QMessageBox::Cancel:
         return MsgAnswer::Cancel;
     case QMessageBox::Abort:
@@ -157,12 +233,17 @@ MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButt
 
 int DesktopPlatform::execDialog(QDialog &dialog)
 {
-    return dialog.exec();
+    if (m_endRequested)
+        return QDialog::Rejected;
+    const int result = dialog.exec();
+    return m_endRequested ? int(QDialog::Rejected) : result;
 }
 
 QString DesktopPlatform::saveFileName(const QString &title, const QString &folder,
                                       const QString &filter, const QString &proposedName)
 {
+    if (m_endRequested)
+        return {};
     // Filters come as "name|pattern|name|pattern|"; Qt wants "name;;name".
     const QStringList parts = filter.split(u'|');
     QStringList names;
@@ -188,5 +269,10 @@ QString DesktopPlatform::portDevice(const QString &portName) const
 
 void DesktopPlatform::endProcess(int exitCode)
 {
-    std::exit(exitCode);
+    // Leaves every running event loop, modal ones included; main() then
+    // releases the program in order. Before the main loop runs, main() sees
+    // the request when start-up returns.
+    m_endRequested = true;
+    m_exitCode = exitCode;
+    QCoreApplication::exit(exitCode);
 }

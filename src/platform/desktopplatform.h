@@ -4,12 +4,32 @@
 #include "platform.h"
 #include "settingsstore.h"
 
+#include <memory>
+
+class QSocketNotifier;
+
 // The platform of a real run: Qt widgets for the boxes, the system clock, the
 // file-backed settings store.
+//
+// Ending the process leaves the event loops instead of exiting on the spot, so
+// main() can close the connections and free everything in order while the
+// application object still lives. Once the end is asked for, boxes and dialogs
+// no longer wait for a person: they answer at once with the choice that
+// confirms nothing.
 class DesktopPlatform : public platform::Platform
 {
 public:
     DesktopPlatform();
+    ~DesktopPlatform() override;
+
+    // SIGTERM, SIGINT and SIGHUP end the run as endProcess(0) does, without
+    // asking: the session or the terminal is going away. Needs the
+    // application object.
+    void watchTermination();
+
+    bool endRequested() const { return m_endRequested; }
+    // The code given to the latest endProcess.
+    int exitCode() const { return m_exitCode; }
 
     QString executablePath() const override;
     QString computerName() const override;
@@ -36,4 +56,7 @@ public:
 private:
     FileSettingsStore m_settings;
     bool m_overrideCursor = false;
+    bool m_endRequested = false;
+    int m_exitCode = 0;
+    std::unique_ptr<QSocketNotifier> m_termination;
 };

@@ -1,7 +1,9 @@
-// ErrInfo, db::errorOf: the failure a routine traps.
+// ErrInfo, db::errorOf, db::isLockConflict: the failure a routine traps.
 #include "errinfo.h"
 
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace db {
 
@@ -14,7 +16,17 @@ ErrInfo errorOf(const QSqlError &error)
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("資料庫錯誤");
-    return {number, text};
+    return {number, text, isLockConflict(error)};
+}
+
+bool isLockConflict(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric) & 0xFF;
+    if (numeric && (sqliteCode == SQLITE_BUSY || sqliteCode == SQLITE_LOCKED))
+        return error.databaseText().contains(QLatin1String("locked"), Qt::CaseInsensitive);
+    return code == QLatin1String("40P01") || code == QLatin1String("55P03");
 }
 
 } // namespace db

@@ -1,4 +1,4 @@
-// ErrInfo, db::errorOf: the failure a routine traps.
+// ErrInfo, db::errorOf, db::isLockConflict: the failure a routine traps.
 #pragma once
 
 #include <QString>
@@ -9,6 +9,9 @@ struct ErrInfo
 {
     int number = 0;
     QString description;
+    // The database refused because another connection held a lock; trying
+    // again a moment later may succeed.
+    bool lockConflict = false;
 
     bool isSet() const { return number != 0 || !description.isEmpty(); }
 };
@@ -18,4 +21,9 @@ class QSqlError;
 namespace db {
 // A database failure as the error trap records it.
 ErrInfo errorOf(const QSqlError &error);
+
+// A refusal because another connection holds a lock: SQLite's "database is
+// locked" (SQLITE_BUSY, SQLITE_LOCKED), PostgreSQL's deadlock or lock not
+// available.
+bool isLockConflict(const QSqlError &error);
 } // namespace db

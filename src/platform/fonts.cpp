@@ -1,20 +1,16 @@
-// fontFamilies, designFont
+// platform::fontFamilies, designFont, programFamilies, installFontSubstitutes
 #include "fonts.h"
 
 namespace platform {
 
 namespace {
 
-const QString fallbackFace = QStringLiteral("Noto Sans CJK TC");
+const QString sansFace = QStringLiteral("Noto Sans CJK TC");
 
 // The Windows faces of the suite and the Debian faces that look like them
 // (fonts-arphic-uming, fonts-arphic-ukai).
 QString localFace(const QString &face)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(face);
-    return {};
-#else
     static const QString ming = QStringLiteral("AR PL UMing TW");
     static const QString kai = QStringLiteral("AR PL UKai TW");
     if (face == QStringLiteral("新細明體") || face == QStringLiteral("細明體") ||
@@ -26,7 +22,6 @@ QString localFace(const QString &face)
         return kai;
     // Latin faces of the designs (Tahoma, Arial): a sans face with every digit.
     return QStringLiteral("DejaVu Sans");
-#endif
 }
 
 } // namespace
@@ -35,10 +30,10 @@ QStringList fontFamilies(const QString &face)
 {
     QStringList families{face};
     const QString local = localFace(face);
-    if (!local.isEmpty() && local != face)
+    if (local != face)
         families << local;
-    if (face != fallbackFace)
-        families << fallbackFace;
+    if (face != sansFace)
+        families << sansFace;
     return families;
 }
 
@@ -49,6 +44,19 @@ QFont designFont(const QString &face, double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+QStringList programFamilies()
+{
+    return {localFace(QStringLiteral("新細明體")), sansFace};
+}
+
+void installFontSubstitutes()
+{
+    for (const char *face : {"新細明體", "細明體", "標楷體"}) {
+        const QString name = QString::fromUtf8(face);
+        QFont::insertSubstitutions(name, fontFamilies(name).mid(1));
+    }
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "base/errlog.h"
 #include "base/settings.h"
 #include "db/connection.h"
+#include "dialogs/dialogutil.h"
 #include "fields/fieldbehaviour.h"
 #include "mainconnection.h"
 #include "platform/platform.h"
@@ -23,10 +24,17 @@ bool Main()
 {
     AppContext &c = app();
 
-    if (!platform::acquireSingleInstance(current().executablePath())) {
+    qint64 holder = 0;
+    if (!platform::acquireSingleInstance(current().executablePath(), &holder)) {
+        // Nothing is shown, but the log says why the program did not come up.
+        SetFilePaths();
+        WriteLog(QStringLiteral("程式已在執行中 (PID ") + QString::number(holder) +
+                 QStringLiteral("), 本次啟動取消"));
         current().endProcess(0);
         return false;
     }
+
+    dialogs::setProgramFont();
 
     if (!QDir::setCurrent(platform::programFolder())) {
         WriteErrLog(QStringLiteral("sub_Main"),
@@ -59,4 +67,13 @@ bool Main()
     form->showMaximized();
     form->raise();
     return true;
+}
+
+void EndMain()
+{
+    AppContext &c = app();
+    delete c.MainForm;
+    c.MainForm = nullptr;
+    releaseAppContext();
+    platform::releaseSingleInstance();
 }

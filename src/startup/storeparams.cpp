@@ -154,8 +154,13 @@ void readOperationDate(StoreParams &p)
     if (!day.isValid()) {
         day = current().now().date();
         const QString text = day.toString(QStringLiteral("yyyy/MM/dd"));
-        SetParamValue(QStringLiteral("OPDATE"), text);
-        warning(QStringLiteral("營業日期設定錯誤") + crlf + QStringLiteral("重設為: ") + text);
+        // A database that refuses the write has already shown its error; the
+        // day is used for this run only and the warning must not claim more.
+        if (SetParamValue(QStringLiteral("OPDATE"), text))
+            warning(QStringLiteral("營業日期設定錯誤") + crlf + QStringLiteral("重設為: ") + text);
+        else
+            warning(QStringLiteral("營業日期設定錯誤") + crlf + QStringLiteral("本次使用: ") +
+                    text + crlf + QStringLiteral("無法存入資料庫!"));
     }
     p.OPDATE = day.toString(QStringLiteral("yyyy/MM/dd"));
     p.OpDateYMD = day.toString(QStringLiteral("yyyyMMdd"));

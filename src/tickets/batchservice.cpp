@@ -38,13 +38,20 @@ qint64 number(const QVariant &value)
 
 QString batchListSQL(const QString &where, bool hasStock)
 {
-    // Each batch is one row already; the list needs no join to TK_I.
+    // Each batch is one row already; the list needs no join to TK_I. The
+    // audit stamps keep their names (PostgreSQL folds unquoted ones), so the
+    // loader shows them with their time.
+    const db::Connection *c = app().MainConnection.get();
+    const auto day = [c](const QString &column) { return c ? c->dayOnly(column) : column; };
+    const auto stamp = [c](const QString &column) { return c ? c->stampText(column) : column; };
     return QStringLiteral("Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
-           QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, tk_c.TKDate, tk_c.TKValiddate, ") +
-           QStringLiteral(" tk_c.tkcount , tk_c.Remark , tk_c.FileDate as \"FileDate\", "
-                          "tk_c.UpdDate as \"UpdDate\" ") +
-           QStringLiteral(" From TK_C") + filtered(where, hasStock) +
-           QStringLiteral(" Order By tk_c.csno");
+           QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, ") + day(QStringLiteral("tk_c.TKDate")) +
+           QStringLiteral(" as TKDate, ") + day(QStringLiteral("tk_c.TKValiddate")) +
+           QStringLiteral(" as TKValiddate, ") +
+           QStringLiteral(" tk_c.tkcount , tk_c.Remark , ") + stamp(QStringLiteral("tk_c.FileDate")) +
+           QStringLiteral(" as \"FileDate\", ") + stamp(QStringLiteral("tk_c.UpdDate")) +
+           QStringLiteral(" as \"UpdDate\" ") + QStringLiteral(" From TK_C") +
+           filtered(where, hasStock) + QStringLiteral(" Order By tk_c.csno");
 }
 
 QString batchTotalsSQL(const QString &where, bool hasStock)

@@ -12,8 +12,9 @@
 // has chosen it).
 
 // The list of the batches the condition text selects, one row per batch in
-// batch-number order, in the 13 columns of the list grid. The audit stamps
-// keep their names in every database, so the loader shows their time.
+// batch-number order, in the 13 columns of the list grid, for the database of
+// MainConnection. The audit stamps keep their names and their time in every
+// database.
 QString batchListSQL(const QString &where, bool hasStock);
 
 // Issued, sold and returned tickets summed over the listed batches; in stock

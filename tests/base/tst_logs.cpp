@@ -199,10 +199,14 @@ void TestLogs::apLogFailureIsQuiet()
     TestDatabase database(QStringLiteral("sqlite"), {});
     QVERIFY2(database.isValid(), qPrintable(database.error()));
     QVERIFY(database.connectMain());
-    WriteAPLog(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("m"));
+    WriteAPLog(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("批號:X"));
     QVERIFY(platform.boxes.isEmpty());
-    QVERIFY(ScriptedPlatform::readTextFile(app().ErrFile)
-                .contains(QStringLiteral("處理程序: (WriteAPLog)")));
+    const QString errors = ScriptedPlatform::readTextFile(app().ErrFile);
+    QVERIFY(errors.contains(QStringLiteral("處理程序: (WriteAPLog)")));
+    // The row is not lost: the record holds it.
+    QVERIFY2(errors.contains(QStringLiteral("INSERT INTO xxAPLOG")) &&
+                 errors.contains(QStringLiteral("'QV310', 'ADD', '批號:X'")),
+             qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestLogs)

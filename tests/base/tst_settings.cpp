@@ -31,6 +31,8 @@ private slots:
     void initGlobalPaths();
     void initGlobalDefaults_data();
     void initGlobalDefaults();
+    void lockWait_data();
+    void lockWait();
     void existFileAndDir();
     void settingsStoreRoundTrip();
 };
@@ -149,6 +151,29 @@ void TestSettings::initGlobalDefaults()
     QCOMPARE(app().LogoFile, QString());
     QCOMPARE(app().LoginWS, QStringLiteral("WS-TEST"));
     QCOMPARE(app().DateQuote, QStringLiteral("'"));
+}
+
+void TestSettings::lockWait_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("no settings file") << QByteArray() << 60;
+    QTest::newRow("no key") << QByteArray("[PARAM]\nCalendar=\n") << 60;
+    QTest::newRow("set") << QByteArray("[PARAM]\nDBLockWait=120\n") << 120;
+    QTest::newRow("none") << QByteArray("[PARAM]\nDBLockWait=0\n") << 0;
+    QTest::newRow("negative") << QByteArray("[PARAM]\nDBLockWait=-5\n") << 60;
+    QTest::newRow("not a number") << QByteArray("[PARAM]\nDBLockWait=long\n") << 60;
+}
+
+void TestSettings::lockWait()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, seconds);
+    ScriptedPlatform platform;
+    if (!ini.isEmpty())
+        writeFile(platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI"), ini);
+    InitGlobal();
+    QCOMPARE(app().DBLockWait, seconds);
 }
 
 void TestSettings::existFileAndDir()

@@ -46,6 +46,8 @@ private slots:
     void passwordCompletion();
     void maskPassword_data();
     void maskPassword();
+    void quotedPasswordRoundTrip_data();
+    void quotedPasswordRoundTrip();
     void encryptRoundTrip_data();
     void encryptRoundTrip();
     void encryptEmptyKey();
@@ -56,6 +58,8 @@ private slots:
     void noNetwork();
     void developmentRun();
     void connectsPostgres();
+    void postgresLoginWithQuotedPassword_data();
+    void postgresLoginWithQuotedPassword();
     void odbcConnection();
     void sqliteLeftFunction();
 };
@@ -199,6 +203,24 @@ void TestConnection::maskPassword_data()
                                     << "DSN=a;;Password=****;";
     QTest::newRow("none") << "Driver={SQLite3};Database=/a.db;"
                           << "Driver={SQLite3};Database=/a.db;";
+    QTest::newRow("braced, semicolon") << "DSN=a;Password={pw;SECRETTAIL};"
+                                       << "DSN=a;Password=****;";
+    QTest::newRow("braced, doubled braces") << "Server=h;Pwd={x}};y}}}}};Uid=u"
+                                            << "Server=h;Pwd=****;Uid=u";
+    QTest::newRow("braced, equals and blanks") << "DSN=a;Password={ k=v ; w };Uid=u"
+                                               << "DSN=a;Password=****;Uid=u";
+    QTest::newRow("text after the brace") << "Pwd={a}tail;Uid=u"
+                                          << "Pwd=****;Uid=u";
+    QTest::newRow("brace never closed") << "Server=h;Pwd={abc;Uid=u"
+                                        << "Server=h;Pwd=****";
+    QTest::newRow("jet, double quotes")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database "
+           "Password=\"p;\"\"q'\";"
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=****;";
+    QTest::newRow("ole db, apostrophes") << "Provider=SQLOLEDB.1;Password='a\"b;c';Data Source=s"
+                                         << "Provider=SQLOLEDB.1;Password=****;Data Source=s";
+    QTest::newRow("ole db, quote never closed") << "Provider=SQLOLEDB.1;Password=\"a;Data Source=s"
+                                                << "Provider=SQLOLEDB.1;Password=****";
 }
 
 void TestConnection::maskPassword()
@@ -206,6 +228,57 @@ void TestConnection::maskPassword()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(db::maskPassword(text), expected);
+}
+
+void TestConnection::quotedPasswordRoundTrip_data()
+{
+    QTest::addColumn<QString>("gcnt");
+    QTest::addColumn<QString>("key"); // where the password goes
+    QTest::addColumn<QString>("password");
+    const QStringList passwords{QStringLiteral("pw;SECRETTAIL"),
+                                QStringLiteral("SECRET}tail}}"),
+                                QStringLiteral("{SECRET}"),
+                                QStringLiteral("SECRET=1;Uid=sa"),
+                                QStringLiteral(" SECRET with blanks "),
+                                QStringLiteral("\"SECRET\" and 'quotes'"),
+                                QStringLiteral("SECRET\"only;double"),
+                                QStringLiteral("密碼;SECRET"),
+                                QStringLiteral("plain"),
+                                QString()};
+    const struct
+    {
+        const char *name, *gcnt, *key;
+    } strings[] = {
+        {"odbc", "Driver={PostgreSQL Unicode};Server=h;", "password"},
+        {"sql server", "Provider=SQLOLEDB.1;Data Source=s", "password"},
+        {"jet", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb",
+         "jet oledb:database password"},
+    };
+    for (const auto &cs : strings) {
+        for (const QString &password : passwords) {
+            QTest::addRow("%s: %s", cs.name, qPrintable(password))
+                << QString::fromLatin1(cs.gcnt) << QString::fromLatin1(cs.key) << password;
+        }
+    }
+}
+
+void TestConnection::quotedPasswordRoundTrip()
+{
+    QFETCH(QString, gcnt);
+    QFETCH(QString, key);
+    QFETCH(QString, password);
+    const QString completed = completeConnectionString(gcnt, password);
+    const auto pairs = db::parseConnectionString(completed);
+    QCOMPARE(pairs.value(key), password);
+    // Nothing of it spills into other keys.
+    QCOMPARE(pairs.size(), db::parseConnectionString(gcnt).size() + 1);
+    const QString masked = db::maskPassword(completed);
+    QVERIFY2(!masked.contains(QLatin1String("SECRET")) && !masked.contains(QLatin1String("pw")),
+             qPrintable(masked));
+    QVERIFY2(masked.endsWith(QLatin1String("Password=****;")), qPrintable(masked));
+    // Plain passwords are written as they are.
+    if (password == QLatin1String("plain"))
+        QVERIFY(completed.endsWith(QLatin1String("Password=plain;")));
 }
 
 void TestConnection::encryptRoundTrip_data()
@@ -280,17 +353,28 @@ void TestConnection::connectsSqliteWithStoredPassword()
 void TestConnection::failedConnectionMasksPassword_data()
 {
     QTest::addColumn<QString>("connectionString");
-    QTest::newRow("missing sqlite file") << "Driver={SQLite3};Database=/nonexistent/main.db;";
-    QTest::newRow("unknown odbc driver") << "Driver={NoSuchDriver};Server=h;";
+    QTest::addColumn<QString>("password");
+    QTest::newRow("missing sqlite file")
+        << "Driver={SQLite3};Database=/nonexistent/main.db;" << QStringLiteral("top-secret");
+    QTest::newRow("unknown odbc driver")
+        << "Driver={NoSuchDriver};Server=h;" << QStringLiteral("top-secret");
     QTest::newRow("unreachable postgres")
-        << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=u;";
+        << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=u;"
+        << QStringLiteral("top-secret");
+    QTest::newRow("semicolon in the password")
+        << "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=u;"
+        << QStringLiteral("pw;top-secret-tail");
+    QTest::newRow("braces, equals, quotes, blanks")
+        << "Driver={SQLite3};Database=/nonexistent/main.db;"
+        << QStringLiteral(" }top-secret{=\"'; x} ");
 }
 
 void TestConnection::failedConnectionMasksPassword()
 {
     QFETCH(QString, connectionString);
+    QFETCH(QString, password);
     Start start;
-    start.handOver(connectionString, QStringLiteral("top-secret"));
+    start.handOver(connectionString, password);
     QVERIFY(!InitGCNT());
     QVERIFY(start.platform.ended);
     QCOMPARE(start.platform.boxes.size(), 1);
@@ -368,6 +452,48 @@ void TestConnection::connectsPostgres()
     QSqlQuery q;
     QVERIFY(app().MainConnection->select(QStringLiteral("SELECT count(*) FROM xxPARAM"), q));
     QVERIFY(q.next());
+}
+
+void TestConnection::postgresLoginWithQuotedPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("semicolon") << QStringLiteral("pw;SECRETTAIL");
+    QTest::newRow("braces") << QStringLiteral("{a}}b}");
+    QTest::newRow("equals and blanks") << QStringLiteral(" k=v; Uid=postgres ");
+    QTest::newRow("quotes") << QStringLiteral("it's \"quoted\"");
+    QTest::newRow("names a driver") << QStringLiteral("SQLite3;Driver={SQLite3}");
+}
+
+void TestConnection::postgresLoginWithQuotedPassword()
+{
+    QFETCH(QString, password);
+    Start start;
+    PostgresRole role(password);
+    QVERIFY2(role.isValid(), qPrintable(role.error()));
+    // As the menu program leaves it: the string without, the password beside it.
+    start.handOver(QStringLiteral("Driver={PostgreSQL Unicode};") + role.serverPart() +
+                       QStringLiteral(";Database=postgres;Uid=") + role.name() + u';',
+                   password);
+    QVERIFY2(InitGCNT(), qPrintable(start.platform.errorLog()));
+    QVERIFY(!start.platform.ended);
+    QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(QStringLiteral("SELECT current_user"), q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), role.name());
+    q = QSqlQuery();
+    app().MainConnection.reset();
+
+    // A wrong password is refused, and nothing of it is shown or logged.
+    start.handOver(QStringLiteral("Driver={PostgreSQL Unicode};") + role.serverPart() +
+                       QStringLiteral(";Database=postgres;Uid=") + role.name() + u';',
+                   password + QStringLiteral(";SECRET"));
+    QVERIFY(!InitGCNT());
+    QCOMPARE(start.platform.boxes.size(), 1);
+    for (const QString &shown : {start.platform.boxes[0].text, start.platform.errorLog()}) {
+        QVERIFY2(shown.contains(QLatin1String(";Password=****;")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("SECRET")), qPrintable(shown));
+    }
 }
 
 void TestConnection::odbcConnection()

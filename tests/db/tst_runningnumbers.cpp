@@ -2,6 +2,7 @@
 #include "db/runningnumbers.h"
 #include "db/sqlvalues.h"
 #include "fixture.h"
+#include "platform/dbconnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,8 @@ private slots:
     void storedProcedureFailing();
     void concurrentDraws_data();
     void concurrentDraws();
+    void lockHeldByAnotherWorkstation_data();
+    void lockHeldByAnotherWorkstation();
 };
 
 void TestRunningNumbers::tableMethod()
@@ -128,24 +131,37 @@ void TestRunningNumbers::concurrentDraws_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("method");
-    QTest::newRow("sqlite procedure") << "sqlite"
-                                      << "server";
-    QTest::newRow("sqlite table") << "sqlite"
-                                  << "table";
+    QTest::addColumn<int>("draws"); // per process
+    // SQLite under a busy disk: every commit waits for the disk, so the
+    // write lock is held long and contended by every process.
+    QTest::newRow("sqlite procedure, busy disk") << "sqlite"
+                                                 << "server" << 25;
+    QTest::newRow("sqlite table, busy disk") << "sqlite"
+                                             << "table" << 25;
     QTest::newRow("postgresql function") << "postgresql"
-                                         << "server";
+                                         << "server" << 40;
     QTest::newRow("postgresql table") << "postgresql"
-                                      << "table";
+                                      << "table" << 40;
 }
 
 void TestRunningNumbers::concurrentDraws()
 {
     QFETCH(QString, kind);
     QFETCH(QString, method);
+    QFETCH(int, draws);
     Fixture f(kind);
     QVERIFY2(f.open(), qPrintable(f.openError()));
-    const int processes = 4;
-    const int draws = 60;
+    const int processes = 8;
+
+    // Another process writing and syncing a large file beside the database.
+    QProcess busyDisk;
+    if (kind == QLatin1String("sqlite")) {
+        const QString file = db::parseConnectionString(f.database.connectionString())
+                                 .value(QStringLiteral("database"));
+        busyDisk.start(QStringLiteral(QV310_NUMBERDRAWER),
+                       {QStringLiteral("busydisk"), file + QStringLiteral(".busy")});
+        QVERIFY(busyDisk.waitForStarted());
+    }
     QList<QProcess *> drawers;
     for (int i = 0; i < processes; ++i) {
         auto *p = new QProcess(this);
@@ -155,9 +171,11 @@ void TestRunningNumbers::concurrentDraws()
         drawers << p;
     }
     QList<qint64> all;
+    QString errors;
     for (QProcess *p : std::as_const(drawers)) {
         QVERIFY(p->waitForFinished(120000));
-        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        errors += QString::fromLocal8Bit(p->readAllStandardError());
+        QVERIFY2(p->exitCode() == 0, qPrintable(errors));
         const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
             if (!line.isEmpty())
@@ -165,12 +183,78 @@ void TestRunningNumbers::concurrentDraws()
         }
         delete p;
     }
+    if (busyDisk.state() != QProcess::NotRunning) {
+        busyDisk.kill();
+        busyDisk.waitForFinished();
+    }
+
+    // Every number exactly once.
     std::sort(all.begin(), all.end());
     QCOMPARE(all.size(), processes * draws);
     for (int i = 0; i < all.size(); ++i)
         QCOMPARE(all[i], qint64(i + 1));
     QCOMPARE(f.value(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoBy = '20240305'")).toInt(),
              processes * draws + 1);
+
+    // And the action-log row of every draw, none left in an error file.
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(
+        QStringLiteral("SELECT LogMsg FROM xxAPLOG WHERE ActionID = 'draw'"), q));
+    QList<qint64> logged;
+    while (q.next())
+        logged << q.value(0).toLongLong();
+    std::sort(logged.begin(), logged.end());
+    QCOMPARE(logged, all);
+}
+
+void TestRunningNumbers::lockHeldByAnotherWorkstation_data()
+{
+    QTest::addColumn<int>("lockWait"); // seconds
+    QTest::addColumn<int>("hold");     // milliseconds
+    QTest::addColumn<bool>("drawn");
+    // Longer than SQLite waits by itself, shorter than the lock wait.
+    QTest::newRow("waited out") << 60 << 2500 << true;
+    QTest::newRow("past the lock wait") << 1 << 4000 << false;
+}
+
+void TestRunningNumbers::lockHeldByAnotherWorkstation()
+{
+    QFETCH(int, lockWait);
+    QFETCH(int, hold);
+    QFETCH(bool, drawn);
+    Fixture f(QStringLiteral("sqlite"));
+    app().DBLockWait = lockWait;
+    QVERIFY2(f.open(), qPrintable(f.openError()));
+    QCOMPARE(app().MainConnection->lockWait(), lockWait);
+
+    QProcess holder;
+    holder.start(QStringLiteral(QV310_NUMBERDRAWER),
+                 {QStringLiteral("hold"), f.database.connectionString(), QString::number(hold)});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    qint64 number = 0;
+    QString text;
+    QCOMPARE(getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text), drawn);
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 0);
+    if (drawn) {
+        QCOMPARE(number, qint64(1));
+        QVERIFY(f.platform.errorLog().isEmpty());
+        return;
+    }
+    // The failed draw's action-log row met the lock too: it is in the error
+    // file instead, whole.
+    QCOMPARE(app().LastMsg, QStringLiteral("SQL編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
+    const QString errors = f.platform.errorLog();
+    QVERIFY2(errors.contains(QStringLiteral("處理程序: (getNoNext)")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("處理程序: (WriteAPLog)")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("database is locked")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("INSERT INTO xxAPLOG")) &&
+                 errors.contains(QStringLiteral("'getNoNext', '") + app().LastMsg + u'\''),
+             qPrintable(errors));
+    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRunningNumbers)

@@ -2,6 +2,7 @@
 #include "platform/grid/flexgridmodel.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -52,6 +53,8 @@ private slots:
     void editingAsksTheHandlers();
     void stateFileRoundTrip();
     void stateFileRefusesOtherFiles();
+    void stateFileRefusesCraftedFiles_data();
+    void stateFileRefusesCraftedFiles();
     void csvExport();
 };
 
@@ -555,6 +558,163 @@ void TestFlexGrid::stateFileRefusesOtherFiles()
     QVERIFY(!grid.loadGrid(dir.filePath(QStringLiteral("missing"))));
     QCOMPARE(grid.textMatrix(1, 0), QStringLiteral("kept"));
     QVERIFY(!grid.saveGrid(dir.filePath(QStringLiteral("no/such/folder/f"))));
+}
+
+namespace {
+
+// A state file as saveGrid lays it out, with every number open to change: a
+// column or row count, a cell count or a text length need not match what
+// follows.
+struct CraftedGridFile
+{
+    qint32 version = 1;
+    qint32 fixedRows = 1, fixedCols = 0, row = 1, col = 0, top = 1, sortCol = -1, sortOrder = 0,
+           titleHeight = -1;
+    QString format = QStringLiteral("A|B");
+    qint32 colCount = 2;
+    int columnsWritten = 2;
+    qint32 width = 50;
+    qint32 rowCount = 2;
+    QList<QStringList> rows{{QStringLiteral("A"), QStringLiteral("B")},
+                            {QStringLiteral("1"), QStringLiteral("2")}};
+    qint32 height = -1;
+    qint64 lastCellCount = -1; // the last row's cell count as written, when set
+    qint64 formatLength = -1;  // the title text's byte length as written, when set
+    QByteArray tail;           // bytes after the last row
+    qint64 truncateTo = -1;
+
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        s << quint32(0x51564731) << version << fixedRows << fixedCols << row << col << top
+          << sortCol << sortOrder << titleHeight;
+        if (formatLength >= 0) {
+            s << quint32(formatLength);
+            s.writeRawData(reinterpret_cast<const char *>(format.utf16()), int(format.size() * 2));
+        } else {
+            s << format;
+        }
+        s << colCount;
+        for (int c = 0; c < columnsWritten; ++c)
+            s << width << false << qint32(Qt::AlignLeft) << qint32(Qt::AlignLeft) << qint32(0);
+        s << rowCount;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            s << qint32(9) << height;
+            if (r == rows.size() - 1 && lastCellCount >= 0) {
+                s << quint32(lastCellCount);
+                for (const QString &cell : rows[r])
+                    s << cell;
+            } else {
+                s << rows[r];
+            }
+        }
+        out += tail;
+        if (truncateTo >= 0)
+            out.truncate(truncateTo);
+        return out;
+    }
+};
+
+} // namespace
+
+void TestFlexGrid::stateFileRefusesCraftedFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    auto add = [](const char *name, const std::function<void(CraftedGridFile &)> &change,
+                  const char *reason) {
+        CraftedGridFile f;
+        change(f);
+        QTest::newRow(name) << f.bytes() << QString::fromLatin1(reason);
+    };
+    add(
+        "as written", [](CraftedGridFile &) {}, "");
+    add(
+        "column count 0x7fffffff", [](CraftedGridFile &f) { f.colCount = 0x7fffffff; },
+        "column count");
+    add(
+        "column count 30,000,000", [](CraftedGridFile &f) { f.colCount = 30000000; },
+        "column count");
+    add(
+        "negative column count", [](CraftedGridFile &f) { f.colCount = -1; }, "column count");
+    add(
+        "row count 0x7fffffff", [](CraftedGridFile &f) { f.rowCount = 0x7fffffff; }, "row count");
+    add(
+        "row count 30,000,000", [](CraftedGridFile &f) { f.rowCount = 30000000; }, "row count");
+    add(
+        "cell count 0x7fffffff", [](CraftedGridFile &f) { f.lastCellCount = 0x7fffffff; },
+        "cell count");
+    add(
+        "cell count 0xffffffff", [](CraftedGridFile &f) { f.lastCellCount = 0xffffffff; },
+        "cell count");
+    add(
+        "more cells than columns", [](CraftedGridFile &f) { f.rows.last() << QStringLiteral("3"); },
+        "cells in 2 columns");
+    add(
+        "title text of 0x7ffffffe bytes", [](CraftedGridFile &f) { f.formatLength = 0x7ffffffe; },
+        "text of");
+    add(
+        "title text of an odd length", [](CraftedGridFile &f) { f.formatLength = 5; }, "text of");
+    add(
+        "width 0x7fffffff", [](CraftedGridFile &f) { f.width = 0x7fffffff; }, "column width");
+    add(
+        "negative row height", [](CraftedGridFile &f) { f.height = -30; }, "row height");
+    add(
+        "title height 0x7fffffff", [](CraftedGridFile &f) { f.titleHeight = 0x7fffffff; },
+        "title height");
+    add(
+        "fixed rows past the rows", [](CraftedGridFile &f) { f.fixedRows = 3; }, "fixed");
+    add(
+        "negative fixed columns", [](CraftedGridFile &f) { f.fixedCols = -1; }, "fixed");
+    add(
+        "sort column past the columns", [](CraftedGridFile &f) { f.sortCol = 2; }, "sort");
+    add(
+        "sort order 7", [](CraftedGridFile &f) { f.sortOrder = 7; }, "sort");
+    add(
+        "cut in a cell", [](CraftedGridFile &f) { f.truncateTo = f.bytes().size() - 3; },
+        "ends early");
+    add(
+        "cut after the columns", [](CraftedGridFile &f) { f.truncateTo = 90; }, "ends early");
+    add(
+        "bytes after the last row", [](CraftedGridFile &f) { f.tail = "xyz"; }, "after the last");
+    add(
+        "other version", [](CraftedGridFile &f) { f.version = 2; }, "not a grid file");
+    add(
+        "empty", [](CraftedGridFile &f) { f.truncateTo = 0; }, "not a grid file");
+}
+
+void TestFlexGrid::stateFileRefusesCraftedFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("FgQV310.Ptmp"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+
+    FlexGrid grid;
+    fill(grid, QStringLiteral("X|Y|Z"),
+         {QStringLiteral("kept\t1\t2"), QStringLiteral("too\t3\t4")});
+    grid.setRow(2);
+    QString error;
+    if (reason.isEmpty()) {
+        // The crafting itself is sound: unchanged, the file loads.
+        QVERIFY2(grid.loadGrid(path, &error), qPrintable(error));
+        QCOMPARE(column(grid, 1), (QStringList{QStringLiteral("B"), QStringLiteral("2")}));
+        return;
+    }
+    QVERIFY(!grid.loadGrid(path, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(grid.rows(), 3);
+    QCOMPARE(grid.cols(), 3);
+    QCOMPARE(grid.formatString(), QStringLiteral("X|Y|Z"));
+    QCOMPARE(column(grid, 0),
+             (QStringList{QStringLiteral("X"), QStringLiteral("kept"), QStringLiteral("too")}));
+    QCOMPARE(grid.row(), 2);
 }
 
 void TestFlexGrid::csvExport()

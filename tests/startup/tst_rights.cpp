@@ -221,7 +221,17 @@ void TestRights::unreachable()
     QCOMPARE(f.platform.boxes[0].text, expected);
     QCOMPARE(f.platform.boxes[0].icon, platform::MsgIcon::Critical);
     QCOMPARE(f.platform.boxes[0].title, QStringLiteral("票券發行作業"));
-    QVERIFY(!f.errors().contains(QStringLiteral("qv310-test")));
+    // The password the string carries, as configured for this run, is in no
+    // record and no box.
+    const auto pairs = db::parseConnectionString(connectionString);
+    const QString password =
+        pairs.value(QStringLiteral("pwd"), pairs.value(QStringLiteral("password")));
+    if (connectionString.contains(QLatin1String("PostgreSQL")))
+        QVERIFY(!password.isEmpty());
+    if (!password.isEmpty()) {
+        QVERIFY(!f.errors().contains(password));
+        QVERIFY(!f.platform.boxes[0].text.contains(password));
+    }
     QCOMPARE(f.handOverLeft(), QStringList(3, QString()));
 }
 

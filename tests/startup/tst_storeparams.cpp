@@ -100,6 +100,8 @@ private slots:
     void emptyDatabase();
     void operationDate_data();
     void operationDate();
+    void operationDateNotStored_data() { addDatabaseKindRows(); }
+    void operationDateNotStored();
     void storedValues_data() { addDatabaseKindRows(); }
     void storedValues();
     void noticesDoNotStop_data() { addDatabaseKindRows(); }
@@ -191,6 +193,31 @@ void TestStoreParams::operationDate()
     QCOMPARE(warnings(f.platform), reset ? QStringList{opDateWarning} : QStringList());
     QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE ParamID = 'OPDATE'")),
              QStringLiteral("1"));
+}
+
+void TestStoreParams::operationDateNotStored()
+{
+    QFETCH(QString, kind);
+    Fixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
+    QVERIFY(f.setParam(QStringLiteral("OPDATE"), QStringLiteral("2024/2/30")));
+    QVERIFY(f.exec(kind == QLatin1String("sqlite")
+                       ? QStringLiteral("PRAGMA query_only = 1")
+                       : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")));
+
+    fdMZ7_InitMZ7();
+    // Today serves this run, and the warning says it was not stored.
+    const QString notStored =
+        QStringLiteral("營業日期設定錯誤\r\n本次使用: 2024/03/05\r\n無法存入資料庫!");
+    const QStringList shown = warnings(f.platform);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[0].startsWith(QStringLiteral("處理程序: (SetParamValue)")));
+    QCOMPARE(shown[1], notStored);
+    QCOMPARE(app().LastMsg, notStored);
+    QCOMPARE(app().store.OPDATE, QStringLiteral("2024/03/05"));
+    QCOMPARE(app().store.OpDateYMD, QStringLiteral("20240305"));
+    QCOMPARE(f.paramRow(QStringLiteral("OPDATE")), QStringLiteral("2024/2/30"));
+    QVERIFY(f.errors().contains(QStringLiteral("處理程序: (SetParamValue)")));
 }
 
 void TestStoreParams::storedValues()

@@ -103,6 +103,64 @@ bool TestDatabase::execute(const QString &sql) const
     return conn && conn->execute(sql, nullptr, &err);
 }
 
+PostgresRole::PostgresRole(const QString &password, bool ownDatabase)
+{
+    if (TestDatabase::postgresServer().isEmpty()) {
+        m_error = QStringLiteral("QV310_TEST_PG is not set: run the tests through scripts/test");
+        return;
+    }
+    ConnectionPtr admin = openAdmin(&m_error);
+    if (!admin)
+        return;
+    const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString name = QStringLiteral("qv310_r_") + id;
+    ErrInfo err;
+    if (!admin->execute(QStringLiteral("CREATE ROLE ") + name +
+                            QStringLiteral(" LOGIN PASSWORD '") +
+                            QString(password).replace(u'\'', QStringLiteral("''")) + u'\'',
+                        nullptr, &err)) {
+        m_error = err.description;
+        return;
+    }
+    m_name = name;
+    if (ownDatabase) {
+        const QString database = QStringLiteral("qv310_t_") + id;
+        if (!admin->execute(QStringLiteral("CREATE DATABASE ") + database +
+                                QStringLiteral(" OWNER ") + name +
+                                QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"),
+                            nullptr, &err)) {
+            m_error = err.description;
+            return;
+        }
+        m_database = database;
+    }
+}
+
+PostgresRole::~PostgresRole()
+{
+    if (m_name.isEmpty())
+        return;
+    if (app().MainConnection && app().MainConnection->dataSource().endsWith(u'/' + database()))
+        app().MainConnection.reset();
+    if (ConnectionPtr admin = openAdmin(nullptr)) {
+        if (!m_database.isEmpty())
+            admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database +
+                           QStringLiteral(" WITH (FORCE)"));
+        // Sessions of the role would keep it from going.
+        admin->execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE usename = '") +
+                       m_name + u'\'');
+        admin->execute(QStringLiteral("DROP ROLE IF EXISTS ") + m_name);
+    }
+}
+
+QString PostgresRole::serverPart() const
+{
+    const auto server = db::parseConnectionString(TestDatabase::postgresServer());
+    return QStringLiteral("Server=%1;Port=%2")
+        .arg(server.value(QStringLiteral("server")), server.value(QStringLiteral("port")));
+}
+
 void addDatabaseKindRows()
 {
     QTest::addColumn<QString>("kind");

@@ -39,5 +39,32 @@ private:
     QString m_error;
 };
 
+// A login role on the test PostgreSQL server with the given password, and
+// with ownDatabase a fresh database it owns; both dropped afterwards.
+class PostgresRole
+{
+public:
+    explicit PostgresRole(const QString &password, bool ownDatabase = false);
+    ~PostgresRole();
+    PostgresRole(const PostgresRole &) = delete;
+    PostgresRole &operator=(const PostgresRole &) = delete;
+
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString name() const { return m_name; }
+    // Its own database, or "postgres".
+    QString database() const
+    {
+        return m_database.isEmpty() ? QStringLiteral("postgres") : m_database;
+    }
+    // "Server=...;Port=..." of the test server.
+    QString serverPart() const;
+
+private:
+    QString m_name;
+    QString m_database;
+    QString m_error;
+};
+
 // Rows for a test table that runs once per database kind.
 void addDatabaseKindRows();

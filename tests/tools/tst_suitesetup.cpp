@@ -1,15 +1,75 @@
 #include "base/appcontext.h"
 #include "platform/dbconnection.h"
+#include "db/connection.h"
 #include "platform/settingsstore.h"
 #include "scriptedplatform.h"
+#include "startup/mainconnection.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+namespace {
+
+// The set-up tool as a user runs it.
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+ToolRun runTool(const QStringList &args, const QProcessEnvironment &env,
+                const QByteArray &input = {})
+{
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(QV310_SUITE_TOOL), args);
+    tool.waitForStarted();
+    if (!input.isEmpty())
+        tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(120000);
+    ToolRun run;
+    run.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    run.errors = tool.readAllStandardError();
+    return run;
+}
+
+QProcessEnvironment environmentWithoutPassword()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPASSWORD"));
+    return env;
+}
+
+// The first column of the first row, or "<failed>".
+QString valueIn(const QString &file, const QString &sql)
+{
+    ErrInfo err;
+    ConnectionPtr conn = db::Connection::open(
+        QStringLiteral("Driver={SQLite3};Database=") + file + u';', 9, 0, &err);
+    QSqlQuery q;
+    if (!conn || !conn->select(sql, q) || !q.next())
+        return QStringLiteral("<failed>");
+    return q.value(0).toString();
+}
+
+bool execIn(const QString &file, const QString &sql)
+{
+    ErrInfo err;
+    ConnectionPtr conn = db::Connection::open(
+        QStringLiteral("Driver={SQLite3};Database=") + file + u';', 9, 0, &err);
+    return conn && conn->execute(sql, nullptr, &err);
+}
+
+} // namespace
 
 class TestSuiteSetup : public QObject
 {
@@ -18,6 +78,12 @@ class TestSuiteSetup : public QObject
 private slots:
     void createAndStart_data() { addDatabaseKindRows(); }
     void createAndStart();
+    void createKeepsExistingSuite_data();
+    void createKeepsExistingSuite();
+    void postgresPassword_data();
+    void postgresPassword();
+    void usageSaysWhereThePasswordGoes();
+    void postgresPasswordWithSeparators();
 };
 
 void TestSuiteSetup::createAndStart()
@@ -85,6 +151,154 @@ void TestSuiteSetup::createAndStart()
     QCOMPARE(q.value(4).toInt(), 3);
     q = QSqlQuery();
     delete app().MainForm;
+}
+
+void TestSuiteSetup::createKeepsExistingSuite_data()
+{
+    QTest::addColumn<QStringList>("removed"); // files of the used suite that are gone
+    QTest::newRow("settings file lost") << QStringList{QStringLiteral("DAT/ZAROVUZ.INI")};
+    QTest::newRow("main database on a server")
+        << QStringList{QStringLiteral("DAT/ZAROVUZ.INI"), QStringLiteral("DAT/MAIN.DB")};
+}
+
+void TestSuiteSetup::createKeepsExistingSuite()
+{
+    QFETCH(QStringList, removed);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("suite"));
+    const QString mainDb = folder + QStringLiteral("/DAT/MAIN.DB");
+    const QString menuDb = folder + QStringLiteral("/DAT/MENU.DB");
+    QString error;
+    QVERIFY2(suite::create(folder, {}, &error), qPrintable(error));
+    // What the suite's users added since.
+    QVERIFY(execIn(mainDb, QStringLiteral("UPDATE TK_C SET Remark = 'kept' WHERE TKType = 'MV'")));
+    QVERIFY(execIn(menuDb, QStringLiteral("INSERT INTO ID_User (UserID, UserName, GrpID) "
+                                          "VALUES ('NEW', 'new', 'VIEW')")));
+    for (const QString &file : removed)
+        QVERIFY(QFile::remove(QDir(folder).filePath(file)));
+    const QString mainRemark = QStringLiteral("SELECT Remark FROM TK_C WHERE TKType = 'MV'");
+    const QString newUser = QStringLiteral("SELECT count(*) FROM ID_User WHERE UserID = 'NEW'");
+    auto kept = [&] {
+        return (QFile::exists(mainDb) ? valueIn(mainDb, mainRemark) == QLatin1String("kept")
+                                      : true) &&
+               valueIn(menuDb, newUser) == QLatin1String("1") &&
+               !QFile::exists(folder + QStringLiteral("/DAT/ZAROVUZ.INI"));
+    };
+
+    QVERIFY(!suite::create(folder, {}, &error));
+    QVERIFY2(error.contains(QLatin1String("--replace")), qPrintable(error));
+    QVERIFY2(error.contains(menuDb), qPrintable(error));
+    QVERIFY(kept());
+
+    const ToolRun refused =
+        runTool({QStringLiteral("create"), folder}, QProcessEnvironment::systemEnvironment());
+    QVERIFY(refused.exitCode != 0);
+    QVERIFY2(refused.errors.contains("already holds a suite database"), refused.errors.constData());
+    QVERIFY(kept());
+
+    const ToolRun replaced =
+        runTool({QStringLiteral("create"), folder, QStringLiteral("--replace")},
+                QProcessEnvironment::systemEnvironment());
+    QCOMPARE(replaced.exitCode, 0);
+    QCOMPARE(valueIn(menuDb, newUser), QStringLiteral("0"));
+    QCOMPARE(valueIn(mainDb, mainRemark), QStringLiteral("員工福利 'A'"));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/DAT/ZAROVUZ.INI")));
+}
+
+void TestSuiteSetup::postgresPassword_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("environment") << QStringLiteral("environment");
+    QTest::newRow("standard input") << QStringLiteral("standard input");
+    QTest::newRow("argument") << QStringLiteral("argument");
+}
+
+void TestSuiteSetup::postgresPassword()
+{
+    QFETCH(QString, from);
+    ScriptedPlatform platform;
+    TestDatabase database(QStringLiteral("postgresql"), {});
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    const auto pg = db::parseConnectionString(database.connectionString());
+    const QString password = pg.value(QStringLiteral("pwd"));
+    QVERIFY(!password.isEmpty());
+    QString server =
+        QStringLiteral("Server=%1;Port=%2;Uid=%3;Database=%4")
+            .arg(pg.value(QStringLiteral("server")), pg.value(QStringLiteral("port")),
+                 pg.value(QStringLiteral("uid")), pg.value(QStringLiteral("database")));
+    QProcessEnvironment env = environmentWithoutPassword();
+    QStringList args{QStringLiteral("create"), platform.tempPath(), QStringLiteral("--postgres")};
+    QByteArray input;
+    if (from == QLatin1String("environment")) {
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    } else if (from == QLatin1String("standard input")) {
+        args << QStringLiteral("--password-stdin");
+        input = password.toUtf8() + '\n';
+    } else {
+        server += QStringLiteral(";Pwd=") + password;
+    }
+    args.insert(3, server);
+
+    const ToolRun run = runTool(args, env, input);
+    QVERIFY2(run.exitCode == 0, run.errors.constData());
+    QCOMPARE(run.errors.contains("visible to every user in the process list"),
+             from == QLatin1String("argument"));
+
+    // The program connects with what the tool stored.
+    QString error;
+    QVERIFY2(suite::install(platform.tempPath(), QStringLiteral(QV310_EXE),
+                            QStringLiteral(QV310_CATALOG), &error),
+             qPrintable(error));
+    QVERIFY2(
+        suite::handover(platform.tempPath(), QStringLiteral("ADMIN"), platform.store(), &error),
+        qPrintable(error));
+    QVERIFY(Main());
+    QVERIFY(!platform.ended);
+    QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
+    delete app().MainForm;
+}
+
+void TestSuiteSetup::usageSaysWhereThePasswordGoes()
+{
+    const ToolRun run = runTool({}, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(run.exitCode, 2);
+    for (const char *text : {"PGPASSWORD", "--password-stdin", "process list", "--replace"})
+        QVERIFY2(run.errors.contains(text), text);
+}
+
+void TestSuiteSetup::postgresPasswordWithSeparators()
+{
+    ScriptedPlatform platform;
+    const QString password = QStringLiteral("pw;SECRET}tail= \"it's\" ");
+    PostgresRole role(password, true);
+    QVERIFY2(role.isValid(), qPrintable(role.error()));
+    const QString base = role.serverPart() + QStringLiteral(";Uid=") + role.name() +
+                         QStringLiteral(";Database=") + role.database() + QStringLiteral(";Pwd=");
+    suite::Options options;
+    QString error;
+
+    // A wrong password: refused, and the tool's message shows none of it.
+    options.postgres = base + db::quoteConnectionValue(base, password + QStringLiteral("x"));
+    QVERIFY(!suite::create(platform.tempPath() + QStringLiteral("/refused"), options, &error));
+    QVERIFY2(error.contains(QLatin1String("Pwd=****")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("SECRET")), qPrintable(error));
+
+    // The right one, quoted as connection strings quote: the suite is made
+    // and the program logs in with the password the menu program hands over.
+    options.postgres = base + db::quoteConnectionValue(base, password);
+    QVERIFY2(suite::create(platform.tempPath(), options, &error), qPrintable(error));
+    QVERIFY2(
+        suite::handover(platform.tempPath(), QStringLiteral("ADMIN"), platform.store(), &error),
+        qPrintable(error));
+    QVERIFY2(InitGCNT(), qPrintable(platform.errorLog()));
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(
+        QStringLiteral("SELECT current_user, (SELECT count(*) FROM TK_C)"), q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), role.name());
+    QCOMPARE(q.value(1).toInt(), 4);
+    q = QSqlQuery();
+    app().MainConnection.reset();
 }
 
 QTEST_MAIN(TestSuiteSetup)

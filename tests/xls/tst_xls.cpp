@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace xlstools;
@@ -42,6 +43,18 @@ Rows withColumnNames(const Rows &rows, int columns)
     for (int i = 0; i < columns; ++i)
         names.append(u'F' + QString::number(i));
     return Rows{names} + rows;
+}
+
+// A structure check's problems with the stream positions in them left out,
+// so that problems of a sample can be told apart from ones an append made.
+QStringList withoutPositions(const QJsonValue &problems)
+{
+    static const QRegularExpression position(QStringLiteral("( at| position) \\d+"));
+    QStringList out;
+    const QJsonArray list = problems.toArray();
+    for (const QJsonValue &p : list)
+        out.append(p.toString().replace(position, QStringLiteral("\\1 _")));
+    return out;
 }
 
 QString astral(char32_t c)
@@ -126,8 +139,9 @@ private:
     };
     // Both readers agree with the expected rows, cell by cell, and the
     // record structure holds; what they read is left in *read.
+    // Structure problems in tolerated (positions aside) were there before.
     void verifyReadBack(const QString &file, const Rows &expected, int firstRow,
-                        ReadBack *read = nullptr);
+                        ReadBack *read = nullptr, const QStringList &tolerated = {});
 };
 
 void TestXls::cellTextIsTheQuotedLiteralReadBack_data()
@@ -150,7 +164,7 @@ void TestXls::cellTextIsTheQuotedLiteralReadBack()
 }
 
 void TestXls::verifyReadBack(const QString &file, const Rows &expected, int firstRow,
-                             ReadBack *read)
+                             ReadBack *read, const QStringList &tolerated)
 {
     const QString sheetName = QStringLiteral("REPORT");
     const QJsonObject xlrd = readWithXlrd(file);
@@ -182,8 +196,9 @@ void TestXls::verifyReadBack(const QString &file, const Rows &expected, int firs
     const QJsonObject check = checkStructure(file);
     QVERIFY2(!check.contains(QStringLiteral("error")),
              qPrintable(check.value(QStringLiteral("error")).toString()));
-    const QJsonArray problems = check.value(QStringLiteral("problems")).toArray();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.first().toString()));
+    const QStringList problems = withoutPositions(check.value(QStringLiteral("problems")));
+    for (const QString &problem : problems)
+        QVERIFY2(tolerated.contains(problem), qPrintable(problem));
     if (read)
         *read = {xlrd, perl, check};
 }
@@ -319,6 +334,9 @@ void TestXls::appendToSample_data()
     QTest::newRow("writeexcel, shared strings in CONTINUE records")
         << "writeexcel"
         << "bigsst" << 200 << rows << 5 << false;
+    // A Workbook stream with a BIFF5 copy in Book, which ParseExcel reads first.
+    QTest::newRow("ssconvert, dual format") << "ssconvert"
+                                            << "multi" << 4 << rows << 5 << false;
     QTest::newRow("ours, INDEX and DBCELL, twice") << "ours"
                                                    << "" << 41 << rows << 5 << true;
     QStringList wide;
@@ -355,6 +373,13 @@ void TestXls::appendToSample()
     const QJsonObject beforeCheck = checkStructure(sample);
     QVERIFY(!before.contains(QStringLiteral("error")));
     QVERIFY(!beforePerl.contains(QStringLiteral("error")));
+    // gnumeric's own row blocks do not pass the structure check; the append
+    // must add no problem of its own.
+    const bool dual = tool == QLatin1String("ssconvert");
+    const QStringList tolerated =
+        dual ? withoutPositions(beforeCheck.value(QStringLiteral("problems"))) : QStringList();
+    if (dual)
+        QVERIFY(beforePerl[QStringLiteral("streams")].toObject().contains(QStringLiteral("Book")));
 
     QVERIFY(Save2SampleXLS(rows, columns, file));
     if (twice)
@@ -364,14 +389,18 @@ void TestXls::appendToSample()
 
     const Rows expected = trimmed(twice ? rows + rows : rows);
     ReadBack read;
-    verifyReadBack(file, expected, firstRow, &read);
+    verifyReadBack(file, expected, firstRow, &read, tolerated);
     if (QTest::currentTestFailed())
         return;
 
     // Everything that was there is still there, cell by cell with its format.
+    // (ParseExcel read a dual-format sample from its stale BIFF5 copy.)
     const QJsonObject &after = read.xlrd;
     const QJsonObject &afterPerl = read.perl;
-    for (const auto &[old, now] : {std::pair{before, after}, std::pair{beforePerl, afterPerl}}) {
+    QList<std::pair<QJsonObject, QJsonObject>> readings{{before, after}};
+    if (!dual)
+        readings.append({beforePerl, afterPerl});
+    for (const auto &[old, now] : std::as_const(readings)) {
         const QJsonArray oldSheets = old.value(QStringLiteral("sheets")).toArray();
         const QJsonArray newSheets = now.value(QStringLiteral("sheets")).toArray();
         QCOMPARE(newSheets.size(), oldSheets.size());
@@ -395,6 +424,8 @@ void TestXls::appendToSample()
     QVERIFY(oldStreams.contains(QStringLiteral("Workbook")));
     oldStreams.remove(QStringLiteral("Workbook"));
     newStreams.remove(QStringLiteral("Workbook"));
+    // The stale BIFF5 copy of a dual-format sample is gone.
+    oldStreams.remove(QStringLiteral("Book"));
     QCOMPARE(newStreams, oldStreams);
     // Each new cell is one more reference to the shared strings.
     const QJsonObject &afterCheck = read.check;

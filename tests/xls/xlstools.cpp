@@ -69,6 +69,20 @@ QJsonObject checkStructure(const QString &file)
 bool makeSample(const QString &tool, const QString &variant, const QString &file, QString *error)
 {
     QProcess p;
+    if (tool == QLatin1String("ssconvert")) {
+        // gnumeric writes the dual format: "Workbook" and a BIFF5 copy in "Book".
+        const QString source = file + QStringLiteral(".source.xls");
+        if (!makeSample(QStringLiteral("xlwt"), variant, source, error))
+            return false;
+        p.start(QStringLiteral("ssconvert"),
+                {QStringLiteral("--export-type=Gnumeric_Excel:excel_dsf"), source, file});
+        const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
+                        p.exitCode() == 0;
+        QFile::remove(source);
+        if (!ok && error)
+            *error = p.errorString() + u' ' + QString::fromUtf8(p.readAllStandardError());
+        return ok;
+    }
     if (tool == QLatin1String("xlwt"))
         p.start(python, {scripts + QStringLiteral("/makesample.py"), variant, file});
     else

@@ -9,14 +9,17 @@
 
 // The independent tools the workbook tests lean on: readers (xlrd,
 // Spreadsheet::ParseExcel with OLE::Storage_Lite), writers of samples (xlwt,
-// Spreadsheet::WriteExcel), and a record-structure check, all from Debian.
+// Spreadsheet::WriteExcel, gnumeric's ssconvert), and a record-structure
+// check, all from Debian.
 namespace xlstools {
 
 // JSON printed by a tool, or {"error": ...} when it could not run.
 QJsonObject readWithXlrd(const QString &file, bool withFormats = true);
 QJsonObject readWithParseExcel(const QString &file);
 QJsonObject checkStructure(const QString &file);
-// tool: "xlwt" or "writeexcel"; false with the tool's output in *error.
+// tool: "xlwt", "writeexcel", or "ssconvert" (an xlwt sample saved again by
+// gnumeric in the dual format, with a BIFF5 "Book" stream beside "Workbook");
+// false with the tool's output in *error.
 bool makeSample(const QString &tool, const QString &variant, const QString &file, QString *error);
 
 // The sheet of that name in a reader's output, or an empty object.

@@ -1,22 +1,35 @@
 // qv310-suite: creates a suite folder and hands a user over to QV310 as the
 // suite's menu program would.
 
+#include "platform/dbconnection.h"
 #include "platform/settingsstore.h"
 #include "suitesetup.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
+
+const char passwordVariable[] = "PGPASSWORD";
 
 int usage()
 {
     std::fputs("usage:\n"
-               "  qv310-suite create DIR [--postgres "
-               "\"Server=..;Port=..;Uid=..;Pwd=..;Database=..\"] [--empty]\n"
+               "  qv310-suite create DIR [--postgres \"Server=..;Port=..;Uid=..;Database=..\"\n"
+               "                         [--password-stdin]] [--empty] [--replace]\n"
                "  qv310-suite install DIR --exe PATH --catalog PATH\n"
-               "  qv310-suite handover DIR [--user USERID]\n",
+               "  qv310-suite handover DIR [--user USERID]\n"
+               "\n"
+               "create refuses a folder that already holds a suite database (DAT/MAIN.DB,\n"
+               "DAT/MENU.DB); --replace deletes those databases and all their data first.\n"
+               "\n"
+               "The PostgreSQL password is read from the environment variable PGPASSWORD, or\n"
+               "with --password-stdin from the first line of standard input. A Pwd= inside\n"
+               "--postgres still works, but do not use it: every user of the machine can read\n"
+               "a command line in the process list (ps), and the shell keeps it in its history.\n",
                stderr);
     return 2;
 }
@@ -25,6 +38,30 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 {
     const qsizetype i = args.indexOf(name);
     return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
+// The password for a --postgres string without one; false when standard input
+// was asked for and gave no line.
+bool postgresPassword(const QStringList &args, const QString &postgres, QString *password)
+{
+    const QMap<QString, QString> pairs = db::parseConnectionString(postgres);
+    if (pairs.contains(QStringLiteral("pwd")) || pairs.contains(QStringLiteral("password"))) {
+        std::fputs("qv310-suite create: warning: a password on the command line is visible to "
+                   "every user in the process list; use PGPASSWORD or --password-stdin\n",
+                   stderr);
+        return true;
+    }
+    if (args.contains(QStringLiteral("--password-stdin"))) {
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return false;
+        *password = QString::fromStdString(line);
+        if (password->endsWith(u'\r'))
+            password->chop(1);
+        return true;
+    }
+    *password = qEnvironmentVariable(passwordVariable);
+    return true;
 }
 
 } // namespace
@@ -43,6 +80,12 @@ int main(int argc, char *argv[])
         suite::Options options;
         options.postgres = option(args, QStringLiteral("--postgres"));
         options.demoData = !args.contains(QStringLiteral("--empty"));
+        options.replace = args.contains(QStringLiteral("--replace"));
+        if (!options.postgres.isEmpty() &&
+            !postgresPassword(args, options.postgres, &options.postgresPassword)) {
+            std::fputs("qv310-suite create: no password on standard input\n", stderr);
+            return 1;
+        }
         ok = suite::create(folder, options, &error);
     } else if (command == QLatin1String("install")) {
         ok = suite::install(folder, option(args, QStringLiteral("--exe")),

@@ -236,8 +236,29 @@ bool fillMenuDemo(db::Connection &conn, const QString &appId, QString *error)
 
 } // namespace
 
+QStringList existingDatabases(const QString &folder)
+{
+    QStringList found;
+    for (const char *name : {"MAIN.DB", "MENU.DB"}) {
+        const QString path = datPath(folder, QString::fromLatin1(name));
+        if (QFileInfo::exists(path))
+            found << path;
+    }
+    return found;
+}
+
 bool create(const QString &folder, const Options &options, QString *error)
 {
+    // A suite in use may have lost its settings file; its data must not go
+    // with it unless the caller says so.
+    const QStringList existing = existingDatabases(folder);
+    if (!existing.isEmpty() && !options.replace) {
+        *error = QStringLiteral("the folder already holds a suite database (") +
+                 existing.join(QStringLiteral(", ")) +
+                 QStringLiteral("); nothing was changed. Give --replace to delete it and its "
+                                "data and create a new suite.");
+        return false;
+    }
     QDir root(folder);
     for (const char *sub : {"EXE", "DAT", "LOG"}) {
         if (!root.mkpath(QString::fromLatin1(sub))) {
@@ -262,12 +283,15 @@ bool create(const QString &folder, const Options &options, QString *error)
         mainCs = QStringLiteral("Driver={SQLite3};Database=") + path + u';';
     } else {
         const QMap<QString, QString> pg = db::parseConnectionString(options.postgres);
-        mainPassword = pg.value(QStringLiteral("pwd"), pg.value(QStringLiteral("password")));
+        mainPassword = pg.value(QStringLiteral("pwd"),
+                                pg.value(QStringLiteral("password"), options.postgresPassword));
         mainCs = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
                      .arg(pg.value(QStringLiteral("server")),
                           pg.value(QStringLiteral("port"), QStringLiteral("5432")),
                           pg.value(QStringLiteral("database")), pg.value(QStringLiteral("uid")));
-        main = openOrFail(mainCs + QStringLiteral(";Pwd=") + mainPassword + u';', error);
+        main = openOrFail(mainCs + QStringLiteral(";Pwd=") +
+                              db::quoteConnectionValue(mainCs, mainPassword) + u';',
+                          error);
     }
     if (!main || !schema::apply(*main, QStringLiteral("system"), error) ||
         !schema::apply(*main, QStringLiteral("tickets"), error))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class SettingsStore;
 
@@ -11,14 +12,22 @@ namespace suite {
 struct Options
 {
     // Empty: an SQLite main database in DAT. Otherwise a PostgreSQL server as
-    // "Server=...;Port=...;Uid=...;Pwd=...;Database=..." whose database exists.
+    // "Server=...;Port=...;Uid=...;Database=..." whose database exists.
     QString postgres;
+    // The server's password when postgres carries none.
+    QString postgresPassword;
     QString appId = QStringLiteral("MZ");
     bool demoData = true;
+    // Lets create delete the databases a folder already holds.
+    bool replace = false;
 };
 
+// The suite databases the folder holds now (DAT/MAIN.DB, DAT/MENU.DB).
+QStringList existingDatabases(const QString &folder);
+
 // Creates the folders, ZAROVUZ.INI, the main and menu databases and the
-// menu program's own settings file DAT/SUITE.INI.
+// menu program's own settings file DAT/SUITE.INI. Refuses, changing nothing,
+// when the folder already holds a database, unless options.replace is set.
 bool create(const QString &folder, const Options &options, QString *error);
 
 // Copies the program and its message catalog into EXE.

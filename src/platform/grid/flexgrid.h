@@ -144,9 +144,11 @@ public:
 
     // The complete state (cells, marks, column order, widths, alignments,
     // types, visibility, titles, current cell) to a file and back. False when
-    // the file cannot be written or read, or is not a grid file.
+    // the file cannot be written or read, or is not a grid file; a damaged or
+    // crafted file is refused before anything is allocated for it, with the
+    // reason in *error, and the grid keeps its state.
     bool saveGrid(const QString &fileName) const;
-    bool loadGrid(const QString &fileName);
+    bool loadGrid(const QString &fileName, QString *error = nullptr);
     // Every cell, fixed rows and hidden columns included, as comma-separated
     // text: one line per row, UTF-8 with a byte-order mark, CRLF line ends,
     // cells with commas, quotes or line breaks quoted.

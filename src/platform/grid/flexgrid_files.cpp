@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QtEndian>
 
 // The grid's complete state as a file of its own, and its cells as CSV.
 
@@ -54,51 +55,170 @@ bool FlexGrid::saveGrid(const QString &fileName) const
     return out.status() == QDataStream::Ok && file.commit();
 }
 
-bool FlexGrid::loadGrid(const QString &fileName)
+namespace {
+
+// Smallest sizes in the file: a column (width, hidden, two alignments, type),
+// a row (mark, height, cell count) and a cell (its text's length).
+constexpr qint64 ColumnBytes = 4 + 1 + 4 + 4 + 4;
+constexpr qint64 RowBytes = 4 + 4 + 4;
+constexpr qint64 CellBytes = 4;
+// Widths and heights as Qt takes widget sizes.
+constexpr qint32 MaxExtent = 16777215;
+
+// Reads the state file with every count and length checked against what is
+// left of the file before anything is allocated for it.
+class GridFileReader
+{
+public:
+    explicit GridFileReader(QFile &file) : m_file(file), m_in(&file)
+    {
+        m_in.setVersion(QDataStream::Qt_6_4);
+    }
+
+    QString error;
+
+    bool ok() const { return error.isEmpty() && m_in.status() == QDataStream::Ok; }
+    qint64 left() const { return m_file.size() - m_file.pos(); }
+    bool atEnd() const { return left() == 0; }
+
+    bool fail(const QString &why)
+    {
+        if (error.isEmpty())
+            error = why;
+        return false;
+    }
+
+    bool int32(qint32 &value)
+    {
+        if (left() < 4)
+            return fail(QStringLiteral("the file ends early"));
+        m_in >> value;
+        return ok() || fail(QStringLiteral("the file ends early"));
+    }
+    bool uint32(quint32 &value)
+    {
+        if (left() < 4)
+            return fail(QStringLiteral("the file ends early"));
+        m_in >> value;
+        return ok() || fail(QStringLiteral("the file ends early"));
+    }
+    bool boolean(bool &value)
+    {
+        if (left() < 1)
+            return fail(QStringLiteral("the file ends early"));
+        m_in >> value;
+        return ok() || fail(QStringLiteral("the file ends early"));
+    }
+    // A count of items of at least itemBytes each that the rest must hold.
+    bool count(qint32 &value, qint64 itemBytes, const QString &what)
+    {
+        if (!int32(value))
+            return false;
+        if (value < 0 || qint64(value) * itemBytes > left())
+            return fail(what + QStringLiteral(" %1 is more than the file holds").arg(value));
+        return true;
+    }
+    bool extent(qint32 &value, const QString &what)
+    {
+        if (!int32(value))
+            return false;
+        if (value < -1 || value > MaxExtent)
+            return fail(what + QStringLiteral(" %1 is out of range").arg(value));
+        return true;
+    }
+    bool string(QString &value)
+    {
+        // The length in bytes comes first; all ones is the null text.
+        const QByteArray head = m_file.peek(4);
+        if (head.size() < 4)
+            return fail(QStringLiteral("the file ends early"));
+        const quint32 bytes = qFromBigEndian<quint32>(head.constData());
+        if (bytes != 0xFFFFFFFF && (bytes % 2 != 0 || qint64(bytes) > left() - 4))
+            return fail(
+                QStringLiteral("a text of %1 bytes is more than the file holds").arg(bytes));
+        m_in >> value;
+        return ok() || fail(QStringLiteral("the file ends early"));
+    }
+
+private:
+    QFile &m_file;
+    QDataStream m_in;
+};
+
+} // namespace
+
+bool FlexGrid::loadGrid(const QString &fileName, QString *error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
         return false;
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    GridFileReader in(file);
     quint32 magic = 0;
     qint32 version = 0;
-    in >> magic >> version;
-    if (magic != GridFileMagic || version != GridFileVersion)
-        return false;
+    if (!in.uint32(magic) || !in.int32(version) || magic != GridFileMagic ||
+        version != GridFileVersion)
+        return refuse(QStringLiteral("not a grid file"));
+    auto damaged = [&] { return refuse(QStringLiteral("damaged grid file: ") + in.error); };
+
     qint32 fixedRowCount, fixedColCount, row, col, top, sortCol, sortOrder, titleHeight;
     QString format;
-    in >> fixedRowCount >> fixedColCount >> row >> col >> top >> sortCol >> sortOrder >>
-        titleHeight >> format;
+    if (!in.int32(fixedRowCount) || !in.int32(fixedColCount) || !in.int32(row) || !in.int32(col) ||
+        !in.int32(top) || !in.int32(sortCol) || !in.int32(sortOrder) ||
+        !in.extent(titleHeight, QStringLiteral("title height")) || !in.string(format))
+        return damaged();
+
     qint32 colCount = 0;
-    in >> colCount;
-    if (in.status() != QDataStream::Ok || colCount < 0)
-        return false;
+    if (!in.count(colCount, ColumnBytes, QStringLiteral("column count")))
+        return damaged();
     QList<FlexGridModel::Column> columns(colCount);
     for (FlexGridModel::Column &column : columns) {
         qint32 width, alignment, fixedAlignment, dataType;
-        in >> width >> column.hidden >> alignment >> fixedAlignment >> dataType;
+        if (!in.extent(width, QStringLiteral("column width")) || !in.boolean(column.hidden) ||
+            !in.int32(alignment) || !in.int32(fixedAlignment) || !in.int32(dataType))
+            return damaged();
         column.width = width;
         column.alignment = Qt::Alignment::fromInt(alignment);
         column.fixedAlignment = Qt::Alignment::fromInt(fixedAlignment);
         column.dataType = dataType;
     }
+
     qint32 rowCount = 0;
-    in >> rowCount;
-    if (in.status() != QDataStream::Ok || rowCount < 0)
-        return false;
-    QList<FlexGridModel::Row> rowList;
-    rowList.reserve(rowCount);
-    for (qint32 r = 0; r < rowCount && in.status() == QDataStream::Ok; ++r) {
-        FlexGridModel::Row item;
-        qint32 mark, height;
-        in >> mark >> height >> item.cells;
+    if (!in.count(rowCount, RowBytes, QStringLiteral("row count")))
+        return damaged();
+    QList<FlexGridModel::Row> rowList(rowCount);
+    for (FlexGridModel::Row &item : rowList) {
+        qint32 mark, height, cellCount;
+        if (!in.int32(mark) || !in.extent(height, QStringLiteral("row height")) ||
+            !in.count(cellCount, CellBytes, QStringLiteral("cell count")))
+            return damaged();
+        if (cellCount > colCount)
+            return refuse(QStringLiteral("damaged grid file: a row of %1 cells in %2 columns")
+                              .arg(cellCount)
+                              .arg(colCount));
         item.mark = mark;
         item.height = height;
-        rowList.append(std::move(item));
+        item.cells.resize(cellCount);
+        for (QString &cell : item.cells) {
+            if (!in.string(cell))
+                return damaged();
+        }
     }
-    if (in.status() != QDataStream::Ok)
-        return false;
+    if (!in.atEnd())
+        return refuse(QStringLiteral("damaged grid file: data after the last row"));
+
+    // Numbers that must point into what was read; the current cell is only
+    // clamped, as setting it would be.
+    if (fixedRowCount < 0 || fixedRowCount > rowCount || fixedColCount < 0 ||
+        fixedColCount > colCount)
+        return refuse(QStringLiteral("damaged grid file: fixed rows or columns out of range"));
+    if (sortCol < -1 || sortCol >= colCount ||
+        (sortOrder != Qt::AscendingOrder && sortOrder != Qt::DescendingOrder))
+        return refuse(QStringLiteral("damaged grid file: sort out of range"));
 
     m_formatString = format;
     m_sortCol = sortCol;

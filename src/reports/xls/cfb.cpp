@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace xls::cfb {
 
 using biff::put32;
@@ -258,6 +260,73 @@ int findRootStream(const Document &doc, const QString &name)
         todo.append(e.right);
     }
     return -1;
+}
+
+namespace {
+
+// The container orders siblings by name length first, then by the names
+// upper-cased.
+bool entryNameBefore(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a.toUpper() < b.toUpper();
+}
+
+void setLinks(Entry &e, quint32 left, quint32 right)
+{
+    e.left = left;
+    e.right = right;
+    put32(e.raw.data() + 68, left);
+    put32(e.raw.data() + 72, right);
+    e.raw[67] = 1; // black
+}
+
+// A balanced tree of sorted[first, last); answers its top entry.
+quint32 linkBalanced(Document &doc, const QList<quint32> &sorted, qsizetype first, qsizetype last)
+{
+    if (first >= last)
+        return NoStream;
+    const qsizetype middle = first + (last - first) / 2;
+    const quint32 left = linkBalanced(doc, sorted, first, middle);
+    const quint32 right = linkBalanced(doc, sorted, middle + 1, last);
+    setLinks(doc.entries[sorted.at(middle)], left, right);
+    return sorted.at(middle);
+}
+
+} // namespace
+
+void removeRootStream(Document &doc, int index)
+{
+    if (doc.entries.isEmpty() || index <= 0 || index >= doc.entries.size())
+        return;
+    QList<quint32> children;
+    QList<quint32> todo{doc.entries.first().child};
+    QList<bool> seen(doc.entries.size(), false);
+    while (!todo.isEmpty()) {
+        const quint32 i = todo.takeLast();
+        if (i >= quint32(doc.entries.size()) || seen.at(i))
+            continue;
+        seen[i] = true;
+        if (i != quint32(index))
+            children.append(i);
+        todo.append(doc.entries.at(i).left);
+        todo.append(doc.entries.at(i).right);
+    }
+    std::sort(children.begin(), children.end(), [&doc](quint32 a, quint32 b) {
+        return entryNameBefore(doc.entries.at(a).name, doc.entries.at(b).name);
+    });
+    // All black, balanced: a valid red-black tree as far as readers check.
+    Entry &root = doc.entries.first();
+    root.child = linkBalanced(doc, children, 0, children.size());
+    put32(root.raw.data() + 76, root.child);
+
+    Entry unused;
+    unused.raw = QByteArray(EntrySize, '\0');
+    put32(unused.raw.data() + 68, NoStream);
+    put32(unused.raw.data() + 72, NoStream);
+    put32(unused.raw.data() + 76, NoStream);
+    doc.entries[index] = unused;
 }
 
 Document singleStreamDocument(const QString &name, const QByteArray &content)

@@ -45,6 +45,10 @@ bool read(const QByteArray &file, Document &doc, QString *reason);
 // without regard to case, as in the container), or -1.
 int findRootStream(const Document &doc, const QString &name);
 
+// Drops the stream at that index from below the root: its entry becomes an
+// unused one and the root's other children are linked afresh.
+void removeRootStream(Document &doc, int index);
+
 // A document of one stream below the root.
 Document singleStreamDocument(const QString &name, const QByteArray &content);
 

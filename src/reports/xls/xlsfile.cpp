@@ -78,6 +78,12 @@ Result appendToWorkbook(const QString &fileName, const QString &sheetName,
     if (rows.isEmpty() || columns <= 0)
         return {};
     doc.entries[workbook].content = std::move(appended.stream);
+    // A workbook saved with an Excel 5.0/95 copy beside it keeps that copy in
+    // "Book", which some readers take first; it would not show the new rows,
+    // so it goes and the file is a plain Excel 97-2003 workbook.
+    const int staleCopy = cfb::findRootStream(doc, QStringLiteral("Book"));
+    if (staleCopy >= 0)
+        cfb::removeRootStream(doc, staleCopy);
     return save(fileName, [&doc](QIODevice &out) { return cfb::write(doc, out); });
 }
 

@@ -20,7 +20,9 @@ Result writeNewWorkbook(const QString &fileName, const QString &sheetName,
 // Appends the rows below what the named worksheet of an existing workbook
 // already holds (see appendRowsToStream). Refused, leaving the file alone:
 // unreadable or damaged files, encrypted or pre-BIFF8 workbooks, a missing
-// worksheet, and rows or columns past the sheet's limits.
+// worksheet, and rows or columns past the sheet's limits. A workbook saved
+// in the dual format (Excel 97 with a 5.0/95 copy) loses the stale copy, its
+// "Book" stream, and is then a plain Excel 97-2003 workbook.
 Result appendToWorkbook(const QString &fileName, const QString &sheetName,
                         const QList<QStringList> &rows, int columns);
 

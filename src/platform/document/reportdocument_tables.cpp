@@ -1,0 +1,245 @@
+// ReportDocument::addTable, renderGrid, setTableSeparators: tables from
+// format, header and body texts, and grids as they look, broken over pages.
+
+#include "reportdocument.h"
+
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QFontMetricsF>
+
+namespace {
+
+constexpr qreal cellPadX = 45;
+constexpr qreal cellPadY = 20;
+const QColor gridHeaderShade(0xE0, 0xE0, 0xE0);
+
+// A colour role holds a brush or a colour; nothing means the page's own.
+QColor colourOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType() == QMetaType::fromType<QColor>())
+        return value.value<QColor>();
+    return value.value<QBrush>().color();
+}
+
+QString cellText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+void ReportDocument::setTableSeparators(const QString &separators)
+{
+    if (separators.size() >= 2 && separators[0] != separators[1])
+        m_tableSeparators = separators.left(2);
+}
+
+bool ReportDocument::parseFormat(const QString &format, QList<TableColumn> *columns)
+{
+    const QChar colSep = m_tableSeparators[0];
+    const QChar rowSep = m_tableSeparators[1];
+    QString text = format.trimmed();
+    if (text.endsWith(rowSep))
+        text.chop(1);
+    columns->clear();
+    const QStringList specs = text.split(colSep);
+    for (const QString &spec : specs) {
+        TableColumn column;
+        QString digits;
+        for (const QChar c : spec) {
+            if (c == u'<')
+                column.align = Qt::AlignLeft;
+            else if (c == u'^')
+                column.align = Qt::AlignHCenter;
+            else if (c == u'>')
+                column.align = Qt::AlignRight;
+            else if (c.isDigit() || c == u'.')
+                digits += c;
+            else if (!c.isSpace())
+                digits += u'?';
+        }
+        bool ok = false;
+        column.width = digits.toDouble(&ok);
+        if (!ok || column.width <= 0) {
+            m_error = QStringLiteral("table format: bad column \"%1\" in \"%2\"").arg(spec, format);
+            return false;
+        }
+        columns->append(column);
+    }
+    return true;
+}
+
+QList<QStringList> ReportDocument::parseRows(const QString &text) const
+{
+    const QChar colSep = m_tableSeparators[0];
+    const QChar rowSep = m_tableSeparators[1];
+    QString body = text;
+    if (body.endsWith(rowSep))
+        body.chop(1);
+    QList<QStringList> rows;
+    if (body.isEmpty())
+        return rows;
+    const QStringList lines = body.split(rowSep);
+    for (const QString &line : lines)
+        rows.append(line.split(colSep));
+    return rows;
+}
+
+qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColumn> &columns,
+                                const QFont &font) const
+{
+    const QFontMetricsF metrics(font);
+    qreal height = metrics.height();
+    for (qsizetype i = 0; i < columns.size() && i < cells.size(); ++i) {
+        const QString text = cellText(cells[i]);
+        if (text.isEmpty())
+            continue;
+        const QRectF box(0, 0, qMax<qreal>(1, columns[i].width - 2 * cellPadX), 1e7);
+        height = qMax(height, metrics.boundingRect(box, Qt::TextWordWrap, text).height());
+    }
+    return height + 2 * cellPadY;
+}
+
+void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> &columns,
+                             const QFont &font, const QColor &shade, int border,
+                             const QList<QColor> &cellShades, const QList<QColor> &cellColors)
+{
+    const qreal height = rowHeight(cells, columns, font);
+    qreal x = m_marginLeft;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QRectF cell(x, m_y, columns[i].width, height);
+        const QColor fill = cellShades.value(i).isValid() ? cellShades.value(i) : shade;
+        if (fill.isValid())
+            addFill(cell, fill);
+        if (border == BorderAll)
+            addFrame(cell);
+        const QString text = cellText(cells.value(i));
+        if (!text.isEmpty()) {
+            const QColor color = cellColors.value(i).isValid() ? cellColors.value(i) : Qt::black;
+            addText(cell.adjusted(cellPadX, cellPadY, -cellPadX, -cellPadY), text, font,
+                    int(columns[i].align) | Qt::AlignTop | Qt::TextWordWrap, color);
+        }
+        x += columns[i].width;
+    }
+    if (border != BorderAll && border != BorderNone)
+        addFrame(QRectF(m_marginLeft, m_y, x - m_marginLeft, height));
+    m_y += height;
+}
+
+// A new page for a table that runs on: its header rows come first.
+void ReportDocument::startTablePage()
+{
+    newPage();
+    const QFont font = currentFont();
+    for (const QStringList &row : std::as_const(m_table.header))
+        drawRow(row, m_table.columns, font, m_table.headerShade, m_table.border);
+    m_table.top = m_y;
+}
+
+bool ReportDocument::addTable(const QString &format, const QString &header, const QString &body,
+                              const QColor &headerShade, const QColor &bodyShade, bool append)
+{
+    QList<TableColumn> columns;
+    if (!parseFormat(format, &columns))
+        return false;
+    const QFont font = currentFont();
+    const QList<QStringList> headerRows = parseRows(header);
+    const bool continuing = append && m_tableActive && m_overlay < 0;
+    m_table.columns = columns;
+    m_table.header = headerRows;
+    m_table.headerShade = headerShade;
+    m_table.border = m_tableBorder;
+    m_tableActive = true;
+    target(); // a document to write into
+    const QList<QStringList> rows = parseRows(body);
+    if (!continuing) {
+        // The header goes with the first row, never alone at a page's foot.
+        m_table.rowOnPage = false;
+        m_x = m_marginLeft;
+        qreal height = rows.isEmpty() ? 0 : rowHeight(rows.first(), columns, font);
+        for (const QStringList &row : headerRows)
+            height += rowHeight(row, columns, font);
+        if (m_overlay < 0 && m_y + height > bottomLimit() && m_y > m_marginTop)
+            newPage();
+        for (const QStringList &row : headerRows)
+            drawRow(row, columns, font, headerShade, m_tableBorder);
+    }
+    for (const QStringList &row : rows) {
+        const qreal height = rowHeight(row, columns, font);
+        if (m_overlay < 0 && m_y + height > bottomLimit() &&
+            (m_table.rowOnPage || (continuing && m_y > m_table.top)))
+            startTablePage();
+        drawRow(row, columns, font, bodyShade, m_tableBorder);
+        m_table.rowOnPage = true;
+    }
+    m_x = m_marginLeft;
+    return true;
+}
+
+void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<GridColumn> &columns)
+{
+    QList<TableColumn> layout;
+    QList<int> modelColumns;
+    qreal total = 0;
+    for (const GridColumn &c : columns) {
+        if (c.width <= 0 || c.column < 0 || c.column >= model.columnCount())
+            continue;
+        TableColumn column;
+        column.width = c.width;
+        const QVariant align = model.index(0, c.column).data(Qt::TextAlignmentRole);
+        const QVariant headerAlign =
+            model.headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole);
+        const int flags = align.isValid()         ? align.toInt()
+                          : headerAlign.isValid() ? headerAlign.toInt()
+                                                  : int(Qt::AlignLeft);
+        column.align = Qt::Alignment(flags) & Qt::AlignHorizontal_Mask;
+        layout.append(column);
+        modelColumns.append(c.column);
+        total += c.width;
+    }
+    if (layout.isEmpty())
+        return;
+    const qreal room = pageWidth() - m_marginLeft - m_marginRight;
+    if (total > room) {
+        for (TableColumn &c : layout)
+            c.width *= room / total;
+    }
+
+    QStringList header;
+    for (int column : std::as_const(modelColumns))
+        header << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    m_table.columns = layout;
+    m_table.header = {header};
+    m_table.headerShade = gridHeaderShade;
+    m_table.border = BorderAll;
+    m_tableActive = true;
+    target();
+    const QFont font = currentFont();
+    m_x = m_marginLeft;
+    if (m_overlay < 0 && m_y + 2 * rowHeight(header, layout, font) > bottomLimit() &&
+        m_y > m_marginTop)
+        newPage();
+    drawRow(header, layout, font, gridHeaderShade, BorderAll);
+    m_table.rowOnPage = false;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        QList<QColor> shades, colors;
+        for (int column : std::as_const(modelColumns)) {
+            const QModelIndex index = model.index(row, column);
+            cells << index.data(Qt::DisplayRole).toString();
+            shades << colourOf(index.data(Qt::BackgroundRole));
+            colors << colourOf(index.data(Qt::ForegroundRole));
+        }
+        if (m_overlay < 0 && m_y + rowHeight(cells, layout, font) > bottomLimit() &&
+            m_table.rowOnPage)
+            startTablePage();
+        drawRow(cells, layout, font, QColor(), BorderAll, shades, colors);
+        m_table.rowOnPage = true;
+    }
+    m_tableActive = false;
+    m_x = m_marginLeft;
+}
