@@ -14,17 +14,17 @@
 // --scale, 20,000 issue batches over three ticket types and 40 stores, 200,000
 // sales batches and 2,000,000 sold tickets of which 30% were taken back.
 
+#include "base/appcontext.h"
 #include "db/connection.h"
 #include "generator.h"
+#include "grid/gridloading.h"
 #include "platform/dbconnection.h"
 #include "platform/desktopplatform.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/settingsstore.h"
-#include "grid/gridloading.h"
 #include "query/queryconditions.h"
 #include "query/querywindow.h"
 #include "scriptedplatform.h"
-#include "base/appcontext.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
@@ -42,8 +42,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -174,10 +174,11 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
             return false;
         }
         const auto c = db::parseConnectionString(pg->connectionString());
-        options.postgres = QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
-                               .arg(c.value(QStringLiteral("server")), c.value(QStringLiteral("port")),
-                                    c.value(QStringLiteral("uid")), c.value(QStringLiteral("pwd")),
-                                    c.value(QStringLiteral("database")));
+        options.postgres =
+            QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
+                .arg(c.value(QStringLiteral("server")), c.value(QStringLiteral("port")),
+                     c.value(QStringLiteral("uid")), c.value(QStringLiteral("pwd")),
+                     c.value(QStringLiteral("database")));
     }
     const QString folder = platform.tempPath();
     QString error;
@@ -266,8 +267,7 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         reference << double(timer.nsecsElapsed()) / 1e6;
         r.totalsAgree = shownTotals == referenceTotals;
         if (!r.totalsAgree)
-            std::fprintf(stderr, "totals differ: %s / %s\n",
-                         qPrintable(shownTotals.join(u' ')),
+            std::fprintf(stderr, "totals differ: %s / %s\n", qPrintable(shownTotals.join(u' ')),
                          qPrintable(referenceTotals.join(u' ')));
     }
     platform.onDialog = nullptr;

@@ -2,18 +2,18 @@
 // cmdCancel_Click, close requests
 #include "querywindow.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
 #include "db/sqlvalues.h"
-#include "dialogs/dialogutil.h"
-#include "dialogs/pickers.h"
 #include "dialogs/calendar.h"
+#include "dialogs/dialogutil.h"
 #include "dialogs/messagebar.h"
+#include "dialogs/pickers.h"
+#include "fields/fieldbehaviour.h"
 #include "platform/dbconnection.h"
 #include "platform/fieldcheck.h"
 #include "platform/platform.h"
 #include "queryconditions.h"
-#include "base/appcontext.h"
-#include "base/errlog.h"
-#include "fields/fieldbehaviour.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -61,8 +61,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text, d
 
 } // namespace
 
-fmQuery::fmQuery()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+fmQuery::fmQuery() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("fmQuery"));
     setModal(true);
@@ -237,10 +236,9 @@ bool fmQuery::checkDate(QLineEdit *field)
 
 void fmQuery::cmdOK_Click()
 {
-    const QueryConditions conditions{m_txtTKType->text(), m_txtStoreID->text(),
-                                     m_txtTKDateB->text(), m_txtTKDateE->text(),
-                                     m_txtTKNoB->text(),  m_txtTKNoE->text(),
-                                     m_chkHasStock->isChecked()};
+    const QueryConditions conditions{
+        m_txtTKType->text(), m_txtStoreID->text(), m_txtTKDateB->text(),      m_txtTKDateE->text(),
+        m_txtTKNoB->text(),  m_txtTKNoE->text(),   m_chkHasStock->isChecked()};
     AppContext &c = app();
     if (needsTicketType(conditions)) {
         c.LastMsg = QStringLiteral("請指定票券類型");

@@ -2,9 +2,9 @@
 // readCount, itemQuerySQL, baseSQL, rowRefreshSQL
 #include "batchservice.h"
 
+#include "base/appcontext.h"
 #include "db/sqlvalues.h"
 #include "query/queryconditions.h"
-#include "base/appcontext.h"
 
 #include <QSqlQuery>
 
@@ -47,11 +47,11 @@ QString batchListSQL(const QString &where, bool hasStock)
     return QStringLiteral("Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
            QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, ") + day(QStringLiteral("tk_c.TKDate")) +
            QStringLiteral(" as TKDate, ") + day(QStringLiteral("tk_c.TKValiddate")) +
-           QStringLiteral(" as TKValiddate, ") +
-           QStringLiteral(" tk_c.tkcount , tk_c.Remark , ") + stamp(QStringLiteral("tk_c.FileDate")) +
-           QStringLiteral(" as \"FileDate\", ") + stamp(QStringLiteral("tk_c.UpdDate")) +
-           QStringLiteral(" as \"UpdDate\" ") + QStringLiteral(" From TK_C") +
-           filtered(where, hasStock) + QStringLiteral(" Order By tk_c.csno");
+           QStringLiteral(" as TKValiddate, ") + QStringLiteral(" tk_c.tkcount , tk_c.Remark , ") +
+           stamp(QStringLiteral("tk_c.FileDate")) + QStringLiteral(" as \"FileDate\", ") +
+           stamp(QStringLiteral("tk_c.UpdDate")) + QStringLiteral(" as \"UpdDate\" ") +
+           QStringLiteral(" From TK_C") + filtered(where, hasStock) +
+           QStringLiteral(" Order By tk_c.csno");
 }
 
 QString batchTotalsSQL(const QString &where, bool hasStock)
@@ -63,7 +63,7 @@ QString batchTotalsSQL(const QString &where, bool hasStock)
     return QStringLiteral("Select b.BatchCount, b.TKCount, t.SaleCount, t.UseCount From") +
            QStringLiteral(" (Select Count(*) as BatchCount, Sum(tk_c.TKCount) as TKCount") +
            QStringLiteral("  From TK_C") + condition + QStringLiteral(") b,") +
-           QStringLiteral(" (Select Count(i.RNo) as SaleCount,") +
+           QStringLiteral(" (Select Count(*) as SaleCount,") +
            QStringLiteral("  Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount") +
            QStringLiteral("  From TK_C Join TK_I i") +
            QStringLiteral("    On i.CSNO = tk_c.CSNO And i.TKType = tk_c.TKType") +
@@ -118,8 +118,8 @@ QString itemQuerySQL(const QString &csno, const QString &first, const QString &l
            QStringLiteral(" TKValidDate , TKCount , TKPrice ,TKAmt ,") +
            QStringLiteral(" TKCust , TEL1 , TEL2 , Mobile ,ZIP , ") +
            QStringLiteral(" ADDR1 , ADDR2 , Remark , FileDate ,") +
-           QStringLiteral(" UpdDate from TK_H") + QStringLiteral(" Where CSNO = ") + QuotText(csno) +
-           QStringLiteral("   and TKNOB >= ") + QuotText(first) +
+           QStringLiteral(" UpdDate from TK_H") + QStringLiteral(" Where CSNO = ") +
+           QuotText(csno) + QStringLiteral("   and TKNOB >= ") + QuotText(first) +
            QStringLiteral("   and TKNOE >= ") + QuotText(first) +
            QStringLiteral("   and TKNOB <= ") + QuotText(last) +
            QStringLiteral("   and TKNOE <= ") + QuotText(last) +

@@ -3,6 +3,10 @@
 // Form_KeyDown, closing the window
 #include "issuescreen.h"
 
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
+#include "base/settings.h"
 #include "batchservice.h"
 #include "db/connection.h"
 #include "db/params.h"
@@ -10,16 +14,12 @@
 #include "dialogs/dialogutil.h"
 #include "dialogs/messagebar.h"
 #include "dialogs/messagewindow.h"
+#include "fields/fieldbehaviour.h"
 #include "platform/fieldcheck.h"
 #include "platform/fonts.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
-#include "base/appcontext.h"
-#include "base/catalog.h"
-#include "base/errlog.h"
-#include "fields/fieldbehaviour.h"
-#include "base/settings.h"
 #include "tickethost.h"
 
 #include <QCheckBox>
@@ -258,8 +258,8 @@ QWidget *fmQV310::buildDataPage()
     m_txtTKValidDate->setProperty("Tag", QStringLiteral("Date"));
     m_txtTKPrice->setProperty("Tag", QStringLiteral("N"));
 
-    grid->addWidget(caption(page, QStringLiteral("lblCSNO"), QStringLiteral("發行批次號"), m_txtCSNO),
-                    0, 0);
+    grid->addWidget(
+        caption(page, QStringLiteral("lblCSNO"), QStringLiteral("發行批次號"), m_txtCSNO), 0, 0);
     grid->addWidget(m_txtCSNO, 0, 1);
     grid->addWidget(
         caption(page, QStringLiteral("lblTKType"), QStringLiteral("票券類型"), m_txtTKType, true),
@@ -272,8 +272,8 @@ QWidget *fmQV310::buildDataPage()
         2, 0);
     grid->addWidget(m_txtStoreID, 2, 1);
     grid->addWidget(
-        caption(page, QStringLiteral("lblTKDate"), QStringLiteral("發行日期"), m_txtTKDate, true), 3,
-        0);
+        caption(page, QStringLiteral("lblTKDate"), QStringLiteral("發行日期"), m_txtTKDate, true),
+        3, 0);
     grid->addWidget(m_txtTKDate, 3, 1);
     grid->addWidget(caption(page, QStringLiteral("lblTKValidDate"), QStringLiteral("有效日期"),
                             m_txtTKValidDate, true),
@@ -285,19 +285,18 @@ QWidget *fmQV310::buildDataPage()
     grid->addWidget(
         caption(page, QStringLiteral("lblTKNoE"), QStringLiteral("票券迄號"), m_txtTKNoE), 4, 2);
     grid->addWidget(m_txtTKNoE, 4, 3);
-    grid->addWidget(
-        caption(page, QStringLiteral("lblRemark"), QStringLiteral("備註"), m_txtRemark), 5, 0);
+    grid->addWidget(caption(page, QStringLiteral("lblRemark"), QStringLiteral("備註"), m_txtRemark),
+                    5, 0);
     grid->addWidget(m_txtRemark, 5, 1, 1, 3);
     auto *lblTKPrice =
         caption(page, QStringLiteral("lblTKPrice"), QStringLiteral("單價"), m_txtTKPrice);
     lblTKPrice->hide();
 
     auto *counts = new QHBoxLayout;
-    const std::pair<const char *, QLineEdit *> countFields[] = {
-        {"總張數", m_txtTKCount},
-        {"售出張數", m_txtSaleCount},
-        {"回收張數", m_txtUseCount},
-        {"庫存張數", m_txtStockCount}};
+    const std::pair<const char *, QLineEdit *> countFields[] = {{"總張數", m_txtTKCount},
+                                                                {"售出張數", m_txtSaleCount},
+                                                                {"回收張數", m_txtUseCount},
+                                                                {"庫存張數", m_txtStockCount}};
     for (const auto &[text, edit] : countFields) {
         counts->addWidget(caption(page, QStringLiteral("lbl") + edit->objectName().mid(3),
                                   QString::fromUtf8(text), edit));
@@ -308,9 +307,9 @@ QWidget *fmQV310::buildDataPage()
     grid->setColumnStretch(3, 1);
 
     // Tab order of the fields; only the seven that are typed are tab stops.
-    QWidget *order[] = {m_txtCSNO,   m_txtTKType, m_txtTKDscp,  m_txtStoreID,   m_txtTKDate,
-                        m_txtTKValidDate, m_txtTKNoB, m_txtTKNoE, m_txtRemark, m_txtTKCount,
-                        m_txtSaleCount, m_txtUseCount, m_txtStockCount};
+    QWidget *order[] = {m_txtCSNO,        m_txtTKType,   m_txtTKDscp,    m_txtStoreID, m_txtTKDate,
+                        m_txtTKValidDate, m_txtTKNoB,    m_txtTKNoE,     m_txtRemark,  m_txtTKCount,
+                        m_txtSaleCount,   m_txtUseCount, m_txtStockCount};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -353,11 +352,10 @@ QWidget *fmQV310::buildListPage()
     m_txtSaleCount2 = field(page, QStringLiteral("txtSaleCount2"), false, Qt::AlignRight);
     m_txtUseCount2 = field(page, QStringLiteral("txtUseCount2"), false, Qt::AlignRight);
     m_txtStockCount2 = field(page, QStringLiteral("txtStockCount2"), false, Qt::AlignRight);
-    const std::pair<const char *, QLineEdit *> totalFields[] = {
-        {"總張數", m_txtTKCount2},
-        {"售出張數", m_txtSaleCount2},
-        {"回收張數", m_txtUseCount2},
-        {"庫存張數", m_txtStockCount2}};
+    const std::pair<const char *, QLineEdit *> totalFields[] = {{"總張數", m_txtTKCount2},
+                                                                {"售出張數", m_txtSaleCount2},
+                                                                {"回收張數", m_txtUseCount2},
+                                                                {"庫存張數", m_txtStockCount2}};
     for (const auto &[text, edit] : totalFields) {
         totals->addWidget(caption(page, QStringLiteral("lbl") + edit->objectName().mid(3),
                                   QString::fromUtf8(text), edit));

@@ -5,6 +5,9 @@
 // fmQV310_CheckQueryAll_Click
 #include "issuescreen.h"
 
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
 #include "batchservice.h"
 #include "db/sqlvalues.h"
 #include "dialogs/messagebar.h"
@@ -13,9 +16,6 @@
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 #include "query/querywindow.h"
-#include "base/appcontext.h"
-#include "base/catalog.h"
-#include "base/errlog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -147,8 +147,8 @@ void fmQV310::DataDisp()
     CalcTKCount(m_txtCSNO->text(), sold, returned);
     m_txtSaleCount->setText(countText(sold));
     m_txtUseCount->setText(countText(returned));
-    m_txtStockCount->setText(
-        sold ? QString::number(numericValue(m_txtTKCount->text()) - *sold) : QString());
+    m_txtStockCount->setText(sold ? QString::number(numericValue(m_txtTKCount->text()) - *sold)
+                                  : QString());
 }
 
 void fmQV310::DataDispItem()

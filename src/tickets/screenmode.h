@@ -20,12 +20,12 @@ struct ModeRow
     enum class Look { ReadOnly, Edit, Unchanged };
 
     ScreenMode mode;
-    bool clearFields = false;      // every "txt" and "cbo" control emptied
-    Look look = Look::Unchanged;   // SetReadOnlyLook / SetEditLook
-    bool clearMessage = false;     // the message bar emptied besides EnableEdit's
-    bool edit = false;             // EnableEdit's argument
-    int page = -1;                 // page of tabPage to show afterwards, -1 none
-    QString focus;                 // control to focus afterwards, empty none
+    bool clearFields = false;    // every "txt" and "cbo" control emptied
+    Look look = Look::Unchanged; // SetReadOnlyLook / SetEditLook
+    bool clearMessage = false;   // the message bar emptied besides EnableEdit's
+    bool edit = false;           // EnableEdit's argument
+    int page = -1;               // page of tabPage to show afterwards, -1 none
+    QString focus;               // control to focus afterwards, empty none
 };
 
 const ModeRow &modeRow(ScreenMode mode);

@@ -2,9 +2,9 @@
 // ticketHostConnectionString, ticketHostLogText
 #include "tickethost.h"
 
+#include "base/appcontext.h"
 #include "db/connection.h"
 #include "platform/inifile.h"
-#include "base/appcontext.h"
 
 #include <QRegularExpression>
 

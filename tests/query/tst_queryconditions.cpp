@@ -1,5 +1,5 @@
-#include "query/queryconditions.h"
 #include "base/appcontext.h"
+#include "query/queryconditions.h"
 
 #include <QTest>
 
@@ -33,7 +33,8 @@ void TestQueryConditions::where_data()
 
     const QString gregorian = QStringLiteral("YYYY/MM/DD");
     const QString quote = QStringLiteral("'");
-    QTest::newRow("no condition") << gregorian << quote << QStringList(6) << QStringLiteral(" Where  1 = 1 ");
+    QTest::newRow("no condition") << gregorian << quote << QStringList(6)
+                                  << QStringLiteral(" Where  1 = 1 ");
     QTest::newRow("type and first number")
         << gregorian << quote
         << QStringList{QStringLiteral("A"), {}, {}, {}, QStringLiteral("100"), {}}
@@ -45,14 +46,15 @@ void TestQueryConditions::where_data()
         << QStringLiteral(" Where  1 = 1  And tk_c.StoreID = 'O''K'");
     QTest::newRow("every field, in order")
         << gregorian << quote
-        << QStringList{QStringLiteral("GT"), QStringLiteral("A01"), QStringLiteral("2026/12/01"),
-                       QStringLiteral("2026/12/31"), QStringLiteral("GT00100"),
-                       QStringLiteral("GT00200")}
+        << QStringList{QStringLiteral("GT"),         QStringLiteral("A01"),
+                       QStringLiteral("2026/12/01"), QStringLiteral("2026/12/31"),
+                       QStringLiteral("GT00100"),    QStringLiteral("GT00200")}
         << QStringLiteral(" Where  1 = 1  And tk_c.TKType = 'GT' And tk_c.StoreID = 'A01'"
                           " And tk_c.TKDate >= '2026-12-01' And tk_c.TKDate <= '2026-12-31'"
                           " And tk_c.TKNoE >= 'GT00100' And tk_c.TKNoB <= 'GT00200'");
     QTest::newRow("blank fields count as empty")
-        << gregorian << quote << QStringList{QStringLiteral("  "), {}, {}, {}, {}, QStringLiteral(" ")}
+        << gregorian << quote
+        << QStringList{QStringLiteral("  "), {}, {}, {}, {}, QStringLiteral(" ")}
         << QStringLiteral(" Where  1 = 1 ");
     // Dates typed in the Republic of China calendar reach the database as
     // Gregorian dates.
@@ -60,11 +62,11 @@ void TestQueryConditions::where_data()
         << QStringLiteral("CC/MM/DD") << quote
         << QStringList{{}, {}, QStringLiteral("99/12/01"), {}, {}, {}}
         << QStringLiteral(" Where  1 = 1  And tk_c.TKDate >= '2010-12-01'");
-    QTest::newRow("oracle dates")
-        << gregorian << QStringLiteral("TO_DATE")
-        << QStringList{{}, {}, {}, QStringLiteral("2026/12/31"), {}, {}}
-        << QStringLiteral(" Where  1 = 1  And tk_c.TKDate <= "
-                          "TO_DATE('2026/12/31 00:00:00','YYYY/MM/DD HH24:MI:SS')");
+    QTest::newRow("oracle dates") << gregorian << QStringLiteral("TO_DATE")
+                                  << QStringList{{}, {}, {}, QStringLiteral("2026/12/31"), {}, {}}
+                                  << QStringLiteral(
+                                         " Where  1 = 1  And tk_c.TKDate <= "
+                                         "TO_DATE('2026/12/31 00:00:00','YYYY/MM/DD HH24:MI:SS')");
 }
 
 void TestQueryConditions::where()
@@ -85,10 +87,12 @@ void TestQueryConditions::needsType_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("only the last number") << QString() << QString() << QStringLiteral("100") << true;
+    QTest::newRow("only the last number")
+        << QString() << QString() << QStringLiteral("100") << true;
     QTest::newRow("only the first number") << QString() << QStringLiteral("1") << QString() << true;
     QTest::newRow("blank type") << QStringLiteral(" ") << QStringLiteral("1") << QString() << true;
-    QTest::newRow("with a type") << QStringLiteral("A") << QStringLiteral("1") << QString() << false;
+    QTest::newRow("with a type") << QStringLiteral("A") << QStringLiteral("1") << QString()
+                                 << false;
     QTest::newRow("no numbers") << QString() << QString() << QStringLiteral("  ") << false;
 }
 

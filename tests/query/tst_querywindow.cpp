@@ -1,9 +1,9 @@
 #include "../dialogs/modal.h"
-#include "dialogs/messagebar.h"
-#include "query/querywindow.h"
-#include "fixture.h"
-#include "scriptedplatform.h"
 #include "base/appcontext.h"
+#include "dialogs/messagebar.h"
+#include "fixture.h"
+#include "query/querywindow.h"
+#include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"
 
@@ -124,9 +124,11 @@ void TestQueryWindow::layout()
                      QStringLiteral("只顯示有庫存的發行批次"));
             QCOMPARE(child<QPushButton>(w, "cmdOK")->text(), QStringLiteral("&Y查詢"));
             QCOMPARE(child<QPushButton>(w, "cmdCancel")->text(), QStringLiteral("&X取消"));
-            const std::pair<const char *, const char *> captions[] = {
-                {"lblTKType", "txtTKType"}, {"lblStoreID", "txtStoreID"},
-                {"lblTKDate", "txtTKDateB"}, {"lblTKNoB", "txtTKNoB"}, {"lblTKNoE", "txtTKNoE"}};
+            const std::pair<const char *, const char *> captions[] = {{"lblTKType", "txtTKType"},
+                                                                      {"lblStoreID", "txtStoreID"},
+                                                                      {"lblTKDate", "txtTKDateB"},
+                                                                      {"lblTKNoB", "txtTKNoB"},
+                                                                      {"lblTKNoE", "txtTKNoE"}};
             for (const auto &[label, field] : captions)
                 QCOMPARE(child<QLabel>(w, label)->buddy(), static_cast<QWidget *>(edit(w, field)));
             QVERIFY(child<QLabel>(w, "lblStoreID")->font().underline());

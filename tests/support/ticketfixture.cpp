@@ -1,8 +1,8 @@
 // ticketfixture: ticket data with known figures for the tests.
 #include "ticketfixture.h"
 
-#include "platform/dbconnection.h"
 #include "base/appcontext.h"
+#include "platform/dbconnection.h"
 
 namespace ticketfixture {
 
@@ -28,15 +28,15 @@ bool exec(const QString &sql, QString *error)
 
 bool insertBatch(const Batch &b, QString *error)
 {
-    return exec(QStringLiteral("INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, "
-                               "TKValidDate, TKCount, TKCountU, TKCountD, TKPrice, StoreID, "
-                               "Remark, FileDate, UpdDate) VALUES (%1, %2, %3, %4, %5, %6, %7, "
-                               "%8, 0, 0, 0, %9, %10, '2026-01-06 09:08:07', NULL)")
-                    .arg(q(b.csno), q(b.type), q(b.dscp), q(b.first), q(b.last), q(b.date),
-                         q(b.valid))
-                    .arg(b.count)
-                    .arg(q(b.store), q(b.remark)),
-                error);
+    return exec(
+        QStringLiteral("INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, "
+                       "TKValidDate, TKCount, TKCountU, TKCountD, TKPrice, StoreID, "
+                       "Remark, FileDate, UpdDate) VALUES (%1, %2, %3, %4, %5, %6, %7, "
+                       "%8, 0, 0, 0, %9, %10, '2026-01-06 09:08:07', NULL)")
+            .arg(q(b.csno), q(b.type), q(b.dscp), q(b.first), q(b.last), q(b.date), q(b.valid))
+            .arg(b.count)
+            .arg(q(b.store), q(b.remark)),
+        error);
 }
 
 QStringList numbers(const QString &prefix, int from, int to, int width)
@@ -54,9 +54,9 @@ bool insertTickets(const QString &csno, const QString &type, const QStringList &
     for (qsizetype start = 0; start < numbers.size(); start += 200) {
         QStringList rows;
         for (qsizetype i = start; i < qMin(numbers.size(), start + 200); ++i) {
-            const QString store = i < returned                ? QStringLiteral("'B01'")
+            const QString store = i < returned               ? QStringLiteral("'B01'")
                                   : i < returned + nullStore ? QStringLiteral("NULL")
-                                                              : QStringLiteral("''");
+                                                             : QStringLiteral("''");
             rows << QStringLiteral("(%1, %2, 'S1', %3, '2026-01-10', 'A01', %4, '', '', 0)")
                         .arg(q(numbers.at(i)), q(csno), q(type), store);
         }
@@ -80,8 +80,7 @@ bool fillStandard(QString *error)
          QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString(), 200},
         {QStringLiteral("20260102-001"), QStringLiteral("CG"), QStringLiteral("折價券"),
          QStringLiteral("B01"), QStringLiteral("CG00001"), QStringLiteral("CG00300"),
-         QStringLiteral("2026-01-02"), QStringLiteral("2026-06-30"), QStringLiteral("O'Neil"),
-         300},
+         QStringLiteral("2026-01-02"), QStringLiteral("2026-06-30"), QStringLiteral("O'Neil"), 300},
         {QStringLiteral("20260103-001"), QStringLiteral("MV"), QStringLiteral("電影票"),
          QStringLiteral("B01"), QStringLiteral("MV0001"), QStringLiteral("MV0100"),
          QStringLiteral("2026-01-03"), QStringLiteral("2026-03-31"), QString(), 100},
@@ -100,8 +99,7 @@ bool fillStandard(QString *error)
             return false;
     }
     const QString gt = QStringLiteral("GT");
-    return insertTickets(QStringLiteral("20260101-001"), gt, numbers(gt, 1, 10, 5), 4, 1,
-                         error) &&
+    return insertTickets(QStringLiteral("20260101-001"), gt, numbers(gt, 1, 10, 5), 4, 1, error) &&
            insertTickets(QStringLiteral("20260101-002"), QStringLiteral("CG"),
                          numbers(gt, 101, 103, 5), 0, 0, error) &&
            insertTickets(QStringLiteral("20260101-002"), gt, numbers(gt, 301, 302, 5), 0, 0,

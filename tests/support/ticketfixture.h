@@ -1,4 +1,5 @@
-// ticketfixture::exec, insertBatch, insertTickets, numbers, fillStandard: ticket data with known figures.
+// ticketfixture::exec, insertBatch, insertTickets, numbers, fillStandard: ticket data with known
+// figures.
 #pragma once
 
 #include <QString>

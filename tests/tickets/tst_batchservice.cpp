@@ -1,8 +1,8 @@
+#include "base/appcontext.h"
+#include "fixture.h"
 #include "platform/dbconnection.h"
 #include "query/queryconditions.h"
-#include "fixture.h"
 #include "scriptedplatform.h"
-#include "base/appcontext.h"
 #include "testdb.h"
 #include "ticketfixture.h"
 #include "tickets/batchservice.h"
@@ -28,12 +28,11 @@ QStringList column(const QString &sql, int col = 0)
 // grouped back to one row per batch.
 QString joinedListSQL(const QString &where, bool hasStock)
 {
-    return QStringLiteral(
-               "Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
+    return QStringLiteral("Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
            QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, tk_c.TKDate, tk_c.TKValiddate, ") +
            QStringLiteral(" tk_c.tkcount , tk_c.Remark , tk_c.FileDate, tk_c.UpdDate ") +
-           QStringLiteral(" From TK_C left join TK_I i") + QStringLiteral("   on tk_c.csno = i.csno") +
-           where +
+           QStringLiteral(" From TK_C left join TK_I i") +
+           QStringLiteral("   on tk_c.csno = i.csno") + where +
            QStringLiteral("  Group by tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, "
                           "tk_c.TKDscp,") +
            QStringLiteral("           tk_c.TKNoB, tk_c.TKNoE, tk_c.TKDate, tk_c.TKValiddate,  "
@@ -112,8 +111,8 @@ void TestBatchService::listAndTotals_data()
         inStock.removeOne(QStringLiteral("20260103-001"));
         row("only in stock") << all << true << inStock << QList<qint64>{1300, 281, 54, 1019};
         row("type and numbers")
-            << all + QStringLiteral(" And tk_c.TKType = 'GT' And tk_c.TKNoE >= 'GT00150'")
-            << false << QStringList{QStringLiteral("20260101-002"), QStringLiteral("20260105-001")}
+            << all + QStringLiteral(" And tk_c.TKType = 'GT' And tk_c.TKNoE >= 'GT00150'") << false
+            << QStringList{QStringLiteral("20260101-002"), QStringLiteral("20260105-001")}
             << QList<qint64>{700, 120, 30, 580};
         row("store and dates")
             << all + QStringLiteral(" And tk_c.StoreID = 'B01' And tk_c.TKDate >= '2026-01-02' "
@@ -124,8 +123,8 @@ void TestBatchService::listAndTotals_data()
             << all + QStringLiteral(" And tk_c.CSNO = '20260103-001'") << true << QStringList()
             << QList<qint64>{0, 0, 0, 0};
         // What a close request of the query screen hands back.
-        row("no where text, in stock") << QString() << true << inStock
-                                       << QList<qint64>{1300, 281, 54, 1019};
+        row("no where text, in stock")
+            << QString() << true << inStock << QList<qint64>{1300, 281, 54, 1019};
     }
 }
 

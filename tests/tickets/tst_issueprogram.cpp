@@ -109,9 +109,9 @@ public:
     // The first window named exactly so, waiting for it to appear.
     QString waitForWindow(const QString &title) const
     {
-        const auto ids = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                  QStringLiteral("--name"),
-                                  u'^' + QRegularExpression::escape(title) + u'$'});
+        const auto ids =
+            xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                     u'^' + QRegularExpression::escape(title) + u'$'});
         return ids ? ids->section(u'\n', 0, 0) : QString();
     }
 
@@ -140,8 +140,7 @@ public:
     {
         QProcess p;
         p.setProcessEnvironment(environment());
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(QV310_A11Y_SCRIPT), program});
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QV310_A11Y_SCRIPT), program});
         QList<Node> nodes;
         if (!p.waitForFinished(30000)) {
             p.kill();
@@ -251,8 +250,7 @@ void TestIssueProgram::queryAndExit()
     const QString screen = desktop.waitForWindow(QStringLiteral("fmQV310"));
     QVERIFY2(!screen.isEmpty(), program.readAllStandardError().constData());
     const QString geometry =
-        desktop
-            .xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), screen})
+        desktop.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), screen})
             .value_or(QString());
     QVERIFY2(geometry.contains(QLatin1String("WIDTH=1280")) &&
                  geometry.contains(QLatin1String("HEIGHT=1024")),
@@ -271,9 +269,9 @@ void TestIssueProgram::queryAndExit()
     QVERIFY(desktop.keys(screen, {QStringLiteral("alt+q")}));
     const QString query = desktop.waitForWindow(QStringLiteral("查詢條件輸入"));
     QVERIFY(!query.isEmpty());
-    QVERIFY(desktop.keys(query, {QStringLiteral("Tab"), QStringLiteral("Tab"),
-                                 QStringLiteral("ctrl+a"), QStringLiteral("BackSpace"),
-                                 QStringLiteral("alt+y")}));
+    QVERIFY(
+        desktop.keys(query, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+a"),
+                             QStringLiteral("BackSpace"), QStringLiteral("alt+y")}));
     QVERIFY(desktop.windowGone(QStringLiteral("查詢條件輸入")));
 
     QTRY_VERIFY_WITH_TIMEOUT(textsOf(shown = desktop.tree(QStringLiteral("QV310")),

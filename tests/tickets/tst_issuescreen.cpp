@@ -1,19 +1,19 @@
+#include "base/appcontext.h"
+#include "base/catalog.h"
 #include "db/params.h"
 #include "dialogs/messagebar.h"
+#include "fixture.h"
 #include "platform/dbconnection.h"
 #include "platform/grid/flexgrid.h"
 #include "query/querywindow.h"
 #include "schema.h"
-#include "fixture.h"
 #include "scriptedplatform.h"
-#include "base/appcontext.h"
-#include "base/catalog.h"
 #include "startup/rights.h"
 #include "testdb.h"
 #include "ticketfixture.h"
-#include "tickets/tkctable.h"
 #include "tickets/issuescreen.h"
 #include "tickets/tickethost.h"
+#include "tickets/tkctable.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -32,9 +32,9 @@ Q_DECLARE_METATYPE(ScreenMode)
 
 namespace {
 
-const QStringList sevenFields{QStringLiteral("txtTKType"),      QStringLiteral("txtStoreID"),
-                              QStringLiteral("txtTKDate"),      QStringLiteral("txtTKValidDate"),
-                              QStringLiteral("txtTKNoB"),       QStringLiteral("txtTKNoE"),
+const QStringList sevenFields{QStringLiteral("txtTKType"), QStringLiteral("txtStoreID"),
+                              QStringLiteral("txtTKDate"), QStringLiteral("txtTKValidDate"),
+                              QStringLiteral("txtTKNoB"),  QStringLiteral("txtTKNoE"),
                               QStringLiteral("txtRemark")};
 
 // The conditions a test types into the query screen.
@@ -144,7 +144,7 @@ struct Fixture : DatabaseFixture
 #define OPEN_SCREEN(kind)                                                                          \
     Fixture fx(kind);                                                                              \
     QVERIFY2(fx.ok(), qPrintable(fx.error));                                                       \
-    fmQV310 &screen = fx.openScreen();                                                                   \
+    fmQV310 &screen = fx.openScreen();                                                             \
     Q_UNUSED(screen)
 
 void setParam(const QString &id, const QString &value)
@@ -199,13 +199,15 @@ void TestIssueScreen::layout()
     OPEN_SCREEN(QStringLiteral("sqlite"));
 
     // Every caption names its field for screen readers and access keys.
-    const QStringList captioned{
-        QStringLiteral("txtCSNO"),       QStringLiteral("txtTKType"),    QStringLiteral("txtStoreID"),
-        QStringLiteral("txtTKDate"),     QStringLiteral("txtTKValidDate"), QStringLiteral("txtTKNoB"),
-        QStringLiteral("txtTKNoE"),      QStringLiteral("txtRemark"),    QStringLiteral("txtTKCount"),
-        QStringLiteral("txtSaleCount"),  QStringLiteral("txtUseCount"),  QStringLiteral("txtStockCount"),
-        QStringLiteral("txtTKPrice"),    QStringLiteral("txtTKCount2"),  QStringLiteral("txtSaleCount2"),
-        QStringLiteral("txtUseCount2"),  QStringLiteral("txtStockCount2")};
+    const QStringList captioned{QStringLiteral("txtCSNO"),        QStringLiteral("txtTKType"),
+                                QStringLiteral("txtStoreID"),     QStringLiteral("txtTKDate"),
+                                QStringLiteral("txtTKValidDate"), QStringLiteral("txtTKNoB"),
+                                QStringLiteral("txtTKNoE"),       QStringLiteral("txtRemark"),
+                                QStringLiteral("txtTKCount"),     QStringLiteral("txtSaleCount"),
+                                QStringLiteral("txtUseCount"),    QStringLiteral("txtStockCount"),
+                                QStringLiteral("txtTKPrice"),     QStringLiteral("txtTKCount2"),
+                                QStringLiteral("txtSaleCount2"),  QStringLiteral("txtUseCount2"),
+                                QStringLiteral("txtStockCount2")};
     QStringList buddies;
     const QList<QLabel *> labels = screen.findChildren<QLabel *>();
     for (QLabel *label : labels) {
@@ -235,10 +237,12 @@ void TestIssueScreen::layout()
         QVERIFY(!b->icon().isNull());
     }
     const std::pair<const char *, const char *> captions[] = {
-        {"cmdAddnew", "&A新增"}, {"cmdQuery", "&Q查詢"},   {"cmdUpdate", "&U修正"},
-        {"cmdDelete", "&D刪除"}, {"cmdPrint", "&P列印"},   {"cmdBrowse", "&B瀏覽"},
-        {"cmdExec", "&Y確認"},   {"cmdCancel", "&X取消"},  {"cmdExit", "&Z結束"},
-        {"cmdDetail", "檢視票券使用記錄"}, {"cmdPrint1", "票卷庫存統計表"}};
+        {"cmdAddnew", "&A新增"},        {"cmdQuery", "&Q查詢"},
+        {"cmdUpdate", "&U修正"},        {"cmdDelete", "&D刪除"},
+        {"cmdPrint", "&P列印"},         {"cmdBrowse", "&B瀏覽"},
+        {"cmdExec", "&Y確認"},          {"cmdCancel", "&X取消"},
+        {"cmdExit", "&Z結束"},          {"cmdDetail", "檢視票券使用記錄"},
+        {"cmdPrint1", "票卷庫存統計表"}};
     for (const auto &[name, text] : captions)
         QCOMPARE(fx.get<QPushButton>(QString::fromLatin1(name))->text(), QString::fromUtf8(text));
     QCOMPARE(fx.get<QCheckBox>(QStringLiteral("CheckQueryAll"))->text(),
@@ -262,8 +266,10 @@ void TestIssueScreen::layout()
     }
     QCOMPARE(walked, sevenFields);
     QCOMPARE(fx.get(QStringLiteral("txtTKType"))->property("Tag").toString(), QStringLiteral("DB"));
-    QCOMPARE(fx.get(QStringLiteral("txtStoreID"))->property("Tag").toString(), QStringLiteral("DB"));
-    QCOMPARE(fx.get(QStringLiteral("txtTKDate"))->property("Tag").toString(), QStringLiteral("Date"));
+    QCOMPARE(fx.get(QStringLiteral("txtStoreID"))->property("Tag").toString(),
+             QStringLiteral("DB"));
+    QCOMPARE(fx.get(QStringLiteral("txtTKDate"))->property("Tag").toString(),
+             QStringLiteral("Date"));
     QCOMPARE(fx.get(QStringLiteral("txtTKValidDate"))->property("Tag").toString(),
              QStringLiteral("Date"));
     QCOMPARE(fx.get(QStringLiteral("txtTKPrice"))->property("Tag").toString(), QStringLiteral("N"));
@@ -348,24 +354,23 @@ void TestIssueScreen::modes_data()
     QTest::addColumn<QStringList>("unlocked");
     QTest::addColumn<bool>("fieldsEmpty");
 
-    const QStringList browse{QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery"),
-                             QStringLiteral("cmdUpdate"), QStringLiteral("cmdDelete"),
-                             QStringLiteral("cmdPrint"),  QStringLiteral("cmdBrowse"),
-                             QStringLiteral("cmdFirst"),  QStringLiteral("cmdPrevious"),
-                             QStringLiteral("cmdNext"),   QStringLiteral("cmdLast"),
-                             QStringLiteral("fgList")};
+    const QStringList browse{
+        QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery"),    QStringLiteral("cmdUpdate"),
+        QStringLiteral("cmdDelete"), QStringLiteral("cmdPrint"),    QStringLiteral("cmdBrowse"),
+        QStringLiteral("cmdFirst"),  QStringLiteral("cmdPrevious"), QStringLiteral("cmdNext"),
+        QStringLiteral("cmdLast"),   QStringLiteral("fgList")};
     const QStringList editing{QStringLiteral("cmdExec"), QStringLiteral("cmdCancel")};
     const QStringList init{QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery"),
                            QStringLiteral("fgList")};
     for (const char *rights : {"YYYYY", "NYNNY", "YNYYN"}) {
         const QString r = QString::fromLatin1(rights);
         QTest::addRow("init %s", rights) << ScreenMode::Init << r << init << QStringList() << true;
-        QTest::addRow("browse %s", rights) << ScreenMode::Browse << r << browse << QStringList()
-                                           << false;
-        QTest::addRow("add %s", rights) << ScreenMode::AddNew << r << editing << sevenFields
-                                        << true;
-        QTest::addRow("update %s", rights) << ScreenMode::Update << r << editing << sevenFields
-                                           << false;
+        QTest::addRow("browse %s", rights)
+            << ScreenMode::Browse << r << browse << QStringList() << false;
+        QTest::addRow("add %s", rights)
+            << ScreenMode::AddNew << r << editing << sevenFields << true;
+        QTest::addRow("update %s", rights)
+            << ScreenMode::Update << r << editing << sevenFields << false;
         QTest::addRow("print columns %s", rights)
             << ScreenMode::PrintCfg << r << editing + QStringList{QStringLiteral("fgList")}
             << QStringList() << false;
@@ -384,7 +389,7 @@ void TestIssueScreen::modes()
     QVERIFY2(fx.ok(), qPrintable(fx.error));
     fmQV310 &screen = fx.openScreen();
     const RightFlags flags{QStringLiteral("Y"), rights.mid(0, 1), rights.mid(1, 1),
-                           rights.mid(2, 1), rights.mid(3, 1), rights.mid(4, 1)};
+                           rights.mid(2, 1),    rights.mid(3, 1), rights.mid(4, 1)};
     applyRightFlags(flags, &screen);
     QStringList hidden;
     for (const QString &name : modeControls() + QStringList{QStringLiteral("cmdExit")}) {
@@ -535,7 +540,8 @@ void TestIssueScreen::cancelAdd()
     QCOMPARE(fx.text(QStringLiteral("txtStoreID")), QStringLiteral("A01"));
     screen.cmdCancel_Click();
     QCOMPARE(screen.screenMode(), ScreenMode::Init);
-    QCOMPARE(fx.get<QLabel>(QStringLiteral("lblMode"))->text(), LocalMsg(QStringLiteral("INITMODE")));
+    QCOMPARE(fx.get<QLabel>(QStringLiteral("lblMode"))->text(),
+             LocalMsg(QStringLiteral("INITMODE")));
     QVERIFY(fx.text(QStringLiteral("txtStoreID")).isEmpty());
 
     // The customer application KTW issues discount tickets by default.
@@ -819,26 +825,25 @@ struct HeadOffice
         ConnectionPtr admin = adminConnection();
         ErrInfo err;
         if (!admin ||
-            !admin->execute(QStringLiteral("DROP DATABASE IF EXISTS \"MHQ\" WITH (FORCE)"),
-                            nullptr, &err) ||
+            !admin->execute(QStringLiteral("DROP DATABASE IF EXISTS \"MHQ\" WITH (FORCE)"), nullptr,
+                            &err) ||
             !admin->execute(
                 QStringLiteral("CREATE DATABASE \"MHQ\" ENCODING 'UTF8' TEMPLATE template0"),
                 nullptr, &err)) {
             error = QStringLiteral("cannot create MHQ: ") + err.description;
             return;
         }
-        ConnectionPtr mhq =
-            db::Connection::open(QStringLiteral("Driver={PostgreSQL Unicode};") +
-                                     TestDatabase::postgresServer() +
-                                     QStringLiteral(";Database=MHQ;"),
-                                 9, 0, &err);
+        ConnectionPtr mhq = db::Connection::open(QStringLiteral("Driver={PostgreSQL Unicode};") +
+                                                     TestDatabase::postgresServer() +
+                                                     QStringLiteral(";Database=MHQ;"),
+                                                 9, 0, &err);
         QString schemaError;
         if (!mhq || !schema::apply(*mhq, QStringLiteral("tickets"), &schemaError) ||
-            !mhq->execute(QStringLiteral(
-                              "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, "
-                              "TKCount, StoreID, Remark) VALUES ('20260301-001', 'HQ', '總部券', "
-                              "'HQ001', 'HQ100', '2026-03-01', 100, 'MHQ', '總部')"),
-                          nullptr, &err))
+            !mhq->execute(
+                QStringLiteral("INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, "
+                               "TKCount, StoreID, Remark) VALUES ('20260301-001', 'HQ', '總部券', "
+                               "'HQ001', 'HQ100', '2026-03-01', 100, 'MHQ', '總部')"),
+                nullptr, &err))
             error = QStringLiteral("cannot fill MHQ: ") + err.description + schemaError;
     }
 
@@ -890,7 +895,8 @@ void TestIssueScreen::headOffice()
     QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
     QCOMPARE(app().MainConnection->dataSource(), office.host + QStringLiteral("/MHQ"));
     // The status band keeps the data source of the start-up connection.
-    QVERIFY(fx.get<QLabel>(QStringLiteral("lblStatus"))->toolTip().endsWith(QLatin1String("main.db")));
+    QVERIFY(
+        fx.get<QLabel>(QStringLiteral("lblStatus"))->toolTip().endsWith(QLatin1String("main.db")));
     QCOMPARE(screen.screenMode(), ScreenMode::Init);
     // Every statement now runs on the head office.
     fx.query();
