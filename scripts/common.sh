@@ -11,7 +11,7 @@ PACKAGES=(
     libsqlite3-dev libpq-dev sqlite3 unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
     postgresql xvfb xauth poppler-utils fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai ccache
     python3-xlrd python3-xlwt libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
-    gnumeric
+    gnumeric xdotool dbus at-spi2-core python3-pyatspi
 )
 
 install_packages() {

@@ -70,7 +70,9 @@ CREATE TABLE IF NOT EXISTS TK_I (
     FileDate TIMESTAMP,
     UpdDate  TIMESTAMP
 );
-CREATE INDEX IF NOT EXISTS TK_I_CSNO ON TK_I (CSNO, TKType, TKNo);
+-- The taking-back store rides along, so the sold and returned counts of a
+-- batch and of a whole list read this index alone.
+CREATE INDEX IF NOT EXISTS TK_I_CSNO ON TK_I (CSNO, TKType, TKNo, UStoreID);
 CREATE INDEX IF NOT EXISTS TK_I_TKNo ON TK_I (TKNo);
 
 -- Tables made before the numbers had their collation get it now; the

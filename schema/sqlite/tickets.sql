@@ -66,5 +66,7 @@ CREATE TABLE IF NOT EXISTS TK_I (
     FileDate DATETIME,
     UpdDate  DATETIME
 );
-CREATE INDEX IF NOT EXISTS TK_I_CSNO ON TK_I (CSNO, TKType, TKNo);
+-- The taking-back store rides along, so the sold and returned counts of a
+-- batch and of a whole list read this index alone.
+CREATE INDEX IF NOT EXISTS TK_I_CSNO ON TK_I (CSNO, TKType, TKNo, UStoreID);
 CREATE INDEX IF NOT EXISTS TK_I_TKNo ON TK_I (TKNo);

@@ -1,7 +1,9 @@
-// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
+// dialogs::placeTwips, sizeTwips, designFont, programFamilies, setProgramFont, installKeyPreview:
+// helpers the dialogs share.
 #include "dialogutil.h"
 
 #include "fields/fieldbehaviour.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -68,32 +70,17 @@ void sizeTwips(QWidget *w, double width, double height)
 
 QFont designFont(const QString &face, double points, bool bold)
 {
-    // Qt tries substitutes only after every listed family, so the look-alike
-    // of the designed face goes right behind it.
-    QStringList families{face};
-    families += QFont::substitutes(face);
-    families << QStringLiteral("DejaVu Sans") << QStringLiteral("Noto Sans CJK TC");
-    QFont font;
-    font.setFamilies(families);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return platform::designFont(face, points, bold);
 }
 
 QStringList programFamilies()
 {
-    return {QStringLiteral("AR PL UMing TW"), QStringLiteral("Noto Sans CJK TC")};
+    return platform::programFamilies();
 }
 
 void setProgramFont()
 {
-    // The suite's Windows faces as the screens name them, mapped to their
-    // Traditional-Chinese look-alikes here.
-    const QString kai = QStringLiteral("AR PL UKai TW");
-    const QString sans = QStringLiteral("Noto Sans CJK TC");
-    QFont::insertSubstitutions(QStringLiteral("新細明體"), programFamilies());
-    QFont::insertSubstitutions(QStringLiteral("細明體"), programFamilies());
-    QFont::insertSubstitutions(QStringLiteral("標楷體"), {kai, sans});
+    platform::installFontSubstitutes();
     QFont font = QApplication::font();
     font.setFamilies(programFamilies());
     QApplication::setFont(font);

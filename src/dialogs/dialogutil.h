@@ -18,9 +18,8 @@ void placeTwips(QWidget *w, double left, double top, double width, double height
 // Sets the client size of a window from its designed size in twips.
 void sizeTwips(QWidget *w, double width, double height);
 
-// The designed face first, then its look-alikes (setProgramFont), then the
-// faces these machines have; the CJK face is named because Qt's fallback draws
-// Japanese glyph shapes.
+// The designed face first, then its look-alike and the faces these machines
+// have (platform::fontFamilies).
 QFont designFont(const QString &face, double points, bool bold = false);
 
 // The program's font families: the Ming face first, so Traditional-Chinese

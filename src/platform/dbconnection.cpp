@@ -134,6 +134,7 @@ QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const c
 }
 
 int g_connectionCounter = 0;
+quint64 g_statements = 0;
 
 // Left(text, n) and Right(text, n) as the suite's SQL uses them. SQLite has
 // neither and its grammar reserves the names for joins, so statements reach it
@@ -270,6 +271,11 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
     return target;
 }
 
+quint64 statementsRun()
+{
+    return g_statements;
+}
+
 Connection::~Connection()
 {
     if (m_db.isOpen())
@@ -369,6 +375,7 @@ bool Connection::inTransaction() const
 
 bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 {
+    ++g_statements;
     auto run = [&](ErrInfo &e) {
         q = QSqlQuery(m_db);
         q.setForwardOnly(true);
@@ -383,6 +390,7 @@ bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
+    ++g_statements;
     auto run = [&](ErrInfo &e) {
         QSqlQuery q(m_db);
         if (!q.exec(dialect(sql))) {
@@ -445,6 +453,20 @@ bool Connection::beginWriteTransaction(ErrInfo *err)
     if (m_db.driverName() != QLatin1String("QSQLITE"))
         return beginTransaction(err);
     return m_transactionOpen = execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
+}
+
+QString Connection::dayOnly(const QString &column) const
+{
+    if (m_db.driverName() == QLatin1String("QPSQL"))
+        return QStringLiteral("Cast(") + column + QStringLiteral(" as Date)");
+    return column;
+}
+
+QString Connection::stampText(const QString &column) const
+{
+    if (m_db.driverName() == QLatin1String("QPSQL"))
+        return QStringLiteral("to_char(") + column + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
+    return column;
 }
 
 QString Connection::rowLockClause() const

@@ -58,6 +58,10 @@ constexpr int DefaultLockWaitSeconds = 60;
 // literals go to functions the connection registers under other names.
 QString sqliteDialect(const QString &sql);
 
+// Statements run on every connection of the process so far; the benchmarks
+// count the statements of one user action by it.
+quint64 statementsRun();
+
 class Connection
 {
 public:
@@ -113,6 +117,12 @@ public:
 
     // The statement as this connection's database takes it.
     QString dialect(const QString &sql) const;
+
+    // A date-and-time column read as its day only, and one read as the text
+    // "yyyy-MM-dd HH:mm:ss" (null stays null). Where the driver turns every
+    // date-and-time value into a zoned date-time, long lists read far faster so.
+    QString dayOnly(const QString &column) const;
+    QString stampText(const QString &column) const;
 
 private:
     Connection() = default;
