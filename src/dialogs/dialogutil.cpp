@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWidget>
 
 namespace dialogs {
@@ -90,6 +91,20 @@ void installKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> handler)
 {
     auto *preview = new KeyPreview(form, std::move(handler));
     preview->watch(form);
+}
+
+QLabel *fieldCaption(QWidget *parent, const QString &name, const QString &text, QWidget *buddy,
+                     bool underlined)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    if (underlined) {
+        QFont f = label->font();
+        f.setUnderline(true);
+        label->setFont(f);
+    }
+    return label;
 }
 
 } // namespace dialogs

@@ -1,4 +1,4 @@
-// dialogs::placeTwips, sizeTwips, designFont, installKeyPreview: helpers the dialogs share.
+// dialogs::placeTwips, sizeTwips, designFont, fieldCaption, installKeyPreview: helpers the dialogs share.
 #pragma once
 
 #include <QStringList>
@@ -7,6 +7,8 @@
 
 class QFont;
 class QKeyEvent;
+class QLabel;
+class QString;
 class QWidget;
 
 // Helpers the dialogs share: designed measures, designed fonts, and the
@@ -21,6 +23,12 @@ void sizeTwips(QWidget *w, double width, double height);
 // The designed face first, then its look-alike and the faces these machines
 // have (platform::fontFamilies).
 QFont designFont(const QString &face, double points, bool bold = false);
+
+// A field's caption; the field is its buddy, so a screen reader names the
+// field by it and Alt+letter reaches it. Underlined captions mark fields that
+// open a picker.
+QLabel *fieldCaption(QWidget *parent, const QString &name, const QString &text, QWidget *buddy,
+                     bool underlined = false);
 
 // The program's font families: the Ming face first, so Traditional-Chinese
 // glyph shapes are drawn, with the sans face for what it lacks.

@@ -38,14 +38,7 @@ constexpr double statusHeight = 480;
 QLabel *caption(QWidget *parent, const QString &name, const QString &text, QWidget *buddy,
                 double top, bool underlined)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    if (underlined) {
-        QFont f = label->font();
-        f.setUnderline(true);
-        label->setFont(f);
-    }
+    QLabel *label = dialogs::fieldCaption(parent, name, text, buddy, underlined);
     placeTwips(label, 150, top, 1080, 360);
     return label;
 }

@@ -70,20 +70,10 @@ QLineEdit *field(QWidget *parent, const QString &name, bool tabStop,
     return edit;
 }
 
-// A field's caption; the field is its buddy, so a screen reader names the
-// field by it.
 QLabel *caption(QWidget *parent, const QString &name, const QString &text, QWidget *buddy,
                 bool underlined = false)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    if (underlined) {
-        QFont f = label->font();
-        f.setUnderline(true);
-        label->setFont(f);
-    }
-    return label;
+    return dialogs::fieldCaption(parent, name, text, buddy, underlined);
 }
 
 QPushButton *command(QWidget *parent, const QString &name, const QString &text)
