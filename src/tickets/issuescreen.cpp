@@ -406,6 +406,9 @@ void fmQV310::connectHandlers()
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             fgList_KeyPress(13);
     });
+    connectEditHandlers();
+    connectPrintHandlers();
+    connectLookupHandlers();
 }
 
 void fmQV310::showEvent(QShowEvent *event)

@@ -80,11 +80,18 @@ public:
     void CalcTKCount(const QString &csno, std::optional<qint64> &sold,
                      std::optional<qint64> &returned);
 
-    // Entry, saving and deleting.
+    // Entry, saving and deleting (issuescreen_edit.cpp).
     void cmdExec_Click();
     void cmdCancel_Click();
     bool ExecLockEdit();
     void ExecLockRelease();
+
+    // Printing the list and the stock report (issuescreen_print.cpp).
+    // Leaves the column-choice mode: prints the list first when asked, then
+    // puts the list back as it was and returns to browsing.
+    void ExecPrintCfgExit(bool print);
+
+    // Ticket number look-up (issuescreen_lookup.cpp).
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -98,6 +105,9 @@ private:
     void buildStatusBand();
     void setUpGrids();
     void connectHandlers();
+    void connectEditHandlers();
+    void connectPrintHandlers();
+    void connectLookupHandlers();
     void Form_Load();
     bool openTicketConnection(const QString &host);
     void applyMode(ScreenMode mode);

@@ -1,5 +1,5 @@
 // fmQV310 entry, saving and deleting: cmdExec_Click, cmdCancel_Click,
-// ExecLockEdit, ExecLockRelease
+// ExecLockEdit, ExecLockRelease, connectEditHandlers
 #include "issuescreen.h"
 
 #include "dialogs/messagebar.h"
@@ -37,7 +37,7 @@ void fmQV310::cmdCancel_Click()
         SetBrowseMode();
         break;
     case ScreenMode::PrintCfg:
-        SetBrowseMode();
+        ExecPrintCfgExit(false);
         break;
     default:
         break;
@@ -52,3 +52,5 @@ bool fmQV310::ExecLockEdit()
 }
 
 void fmQV310::ExecLockRelease() {}
+
+void fmQV310::connectEditHandlers() {}
