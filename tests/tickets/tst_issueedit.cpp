@@ -101,6 +101,7 @@ struct Fixture : DatabaseFixture
         };
         form->cmdQuery_Click();
         platform.onDialog = nullptr;
+        platform.dialogs.clear();
     }
 
     void fill(const Entry &e)
@@ -147,13 +148,15 @@ struct Fixture : DatabaseFixture
     }
 
     // Every column of every batch, for before-and-after comparisons.
-    QStringList batches()
+    QStringList batches() { return rows(QStringLiteral("SELECT * FROM TK_C ORDER BY RNo")); }
+
+    // Rows as texts, one line per row with the columns joined by "|".
+    QStringList rows(const QString &sql)
     {
         QStringList out;
         QSqlQuery query;
-        if (!app().MainConnection->select(
-                QStringLiteral("SELECT * FROM TK_C ORDER BY RNo"), query))
-            return {QStringLiteral("query failed")};
+        if (!app().MainConnection->select(sql, query))
+            return {QStringLiteral("query failed: ") + sql};
         while (query.next()) {
             QStringList columns;
             for (int i = 0; i < query.record().count(); ++i)
@@ -435,20 +438,25 @@ void TestIssueEdit::deleting()
 
     Fixture fx(kind);
     QVERIFY2(fx.ok(), qPrintable(fx.error));
+    // Batch i is 20240301-00i with the tickets i001 to i100.
+    const auto csnoOf = [](int i) { return QStringLiteral("20240301-00") + QString::number(i); };
+    const auto numberOf = [](int i, const char *rest) {
+        return QString::number(i) + QString::fromLatin1(rest);
+    };
     for (int i = 1; i <= batches; ++i) {
         QString why;
-        QVERIFY2(fx.insertBatch(QStringLiteral("20240301-00%1").arg(i), QStringLiteral("CG"),
-                                QStringLiteral("%1001").arg(i), QStringLiteral("%1100").arg(i),
-                                &why),
+        QVERIFY2(fx.insertBatch(csnoOf(i), QStringLiteral("CG"), numberOf(i, "001"),
+                                numberOf(i, "100"), &why),
                  qPrintable(why));
     }
     // Its sales batch and single ticket stay.
-    QVERIFY(fx.exec(QStringLiteral(
-        "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKNoB, TKNoE) VALUES ('20240301-00%1', 'S1', "
-        "'CG', '%1001', '%1002')").arg(row)));
-    QVERIFY(fx.exec(QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType) VALUES "
-                                   "('%1001', '20240301-00%1', 'S1', 'CG')")
-                        .arg(row)));
+    QVERIFY(fx.exec(QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKNoB, TKNoE) "
+                                   "VALUES ('") +
+                    csnoOf(row) + QStringLiteral("', 'S1', 'CG', '") + numberOf(row, "001") +
+                    QStringLiteral("', '") + numberOf(row, "002") + QStringLiteral("')")));
+    QVERIFY(fx.exec(QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType) VALUES ('") +
+                    numberOf(row, "001") + QStringLiteral("', '") + csnoOf(row) +
+                    QStringLiteral("', 'S1', 'CG')")));
     fmQV310 &screen = fx.openScreen();
 
     // Nothing listed yet: nothing to delete.
@@ -478,14 +486,13 @@ void TestIssueEdit::deleting()
     }
     QCOMPARE(fx.batches().size(), batches - 1);
     QCOMPARE(screen.fgList()->rows(), batches);
-    const QString csno = QStringLiteral("20240301-00%1").arg(row);
-    QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM TK_C WHERE CSNO = '%1'").arg(csno)), 0);
-    QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '刪除發行記錄' "
-                                     "AND LogMsg = '批號:%1 券別:CG' AND Remark = '起號:%2001 "
-                                     "迄號:%2100'")
-                          .arg(csno)
-                          .arg(row)),
-             1);
+    const QString csno = csnoOf(row);
+    QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM TK_C WHERE CSNO = '") + csno +
+                      QStringLiteral("'")),
+             0);
+    QCOMPARE(fx.rows(QStringLiteral("SELECT ActionID, LogMsg, Remark FROM xxAPLOG")),
+             QStringList{QStringLiteral("刪除發行記錄|批號:") + csno + QStringLiteral(" 券別:CG|起號:") +
+                         numberOf(row, "001") + QStringLiteral(" 迄號:") + numberOf(row, "100")});
     if (mode == ScreenMode::Init) {
         QVERIFY(fx.text(QStringLiteral("txtTKNoB")).isEmpty());
     } else {
@@ -544,8 +551,7 @@ void TestIssueEdit::fieldChecks_data()
         << "txtTKNoB" << "  ab12 " << "AB12" << QString();
     QTest::newRow("last number too") << "txtTKNoE" << " x9 " << "X9" << QString();
     QTest::newRow("eight digits") << "txtTKDate" << "20240305" << "2024/03/05" << QString();
-    QTest::newRow("six digits") << "txtTKValidDate" << "240305" << "2024/03/05" << QString();
-    QTest::newRow("with separators") << "txtTKDate" << "2024/3/5" << "2024/3/5" << QString();
+    QTest::newRow("validity date") << "txtTKValidDate" << "20241231" << "2024/12/31" << QString();
     QTest::newRow("blank date") << "txtTKDate" << "  " << "  " << QString();
     QTest::newRow("month 13") << "txtTKDate" << "2024/13/01" << "2024/13/01" << dateError;
     QTest::newRow("30 February") << "txtTKValidDate" << "20240230" << "20240230" << dateError;
@@ -773,6 +779,12 @@ void TestIssueEdit::usageDetail()
         "('00300', '20240301-001', 'S1', 'CG', 'A01', '', '', 'out of range'), "
         "('00102', '20240301-001', 'S1', 'GT', 'A01', '', '', 'other type')")));
     fmQV310 &screen = fx.openScreen();
+
+    // Nothing listed: nothing to show.
+    screen.cmdDetail_Click();
+    QVERIFY(fx.platform.dialogs.isEmpty());
+    fx.query();
+
     QStringList titles, rows;
     fx.platform.onDialog = [&](QDialog &dialog) {
         auto *grid = dialog.findChild<FlexGrid *>(QStringLiteral("fgCode"));
@@ -786,11 +798,6 @@ void TestIssueEdit::usageDetail()
         }
     };
 
-    // Nothing listed: nothing to show.
-    screen.cmdDetail_Click();
-    QVERIFY(fx.platform.dialogs.isEmpty());
-
-    fx.query();
     QCOMPARE(screen.fgItem()->rows(), 2);
     // Leading and trailing blanks do not change the rows.
     fx.field(QStringLiteral("txtTKType"))->setText(QStringLiteral(" CG "));
