@@ -198,6 +198,8 @@ private slots:
     void rewrite();
     void deleting_data();
     void deleting();
+    void deleteGoneBatch_data() { addDatabaseKindRows(); }
+    void deleteGoneBatch();
     void cancel_data() { addDatabaseKindRows(); }
     void cancel();
 
@@ -500,6 +502,30 @@ void TestIssueEdit::deleting()
         QVERIFY(fx.get<QPushButton>(QStringLiteral("cmdDelete"))->isEnabled());
     }
     QVERIFY2(fx.errors().isEmpty(), qPrintable(fx.errors()));
+}
+
+void TestIssueEdit::deleteGoneBatch()
+{
+    QFETCH(QString, kind);
+    Fixture fx(kind);
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    INSERT_BATCH("20240301-001", "CG", "00100", "00199");
+    fmQV310 &screen = fx.openScreen();
+    fx.query();
+    // Another workstation deleted it meanwhile.
+    QVERIFY(fx.exec(QStringLiteral("DELETE FROM TK_C")));
+    fx.platform.answers = {platform::MsgAnswer::Yes};
+    screen.cmdDelete_Click();
+
+    QCOMPARE(fx.platform.boxes.size(), 2);
+    QCOMPARE(fx.platform.boxes[1].text, LocalMsg(QStringLiteral("ErrorDelRec")));
+    QCOMPARE(fx.platform.boxes[1].icon, platform::MsgIcon::Critical);
+    QCOMPARE(fx.platform.boxes[1].buttons, platform::MsgButtons::OK);
+    QCOMPARE(screen.screenMode(), ScreenMode::Browse);
+    QCOMPARE(screen.fgList()->rows(), 2);
+    QCOMPARE(fx.text(QStringLiteral("txtCSNO")), QStringLiteral("20240301-001"));
+    QVERIFY(fx.get<QPushButton>(QStringLiteral("cmdDelete"))->isEnabled());
+    QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM xxAPLOG")), 0);
 }
 
 void TestIssueEdit::cancel()
