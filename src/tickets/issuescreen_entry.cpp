@@ -230,7 +230,11 @@ void fmQV310::fgItem_KeyDown(QKeyEvent *event)
     int key = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     if (event->key() == Qt::Key_F1) {
-        // Opens the drop-down list of a cell that has one.
+        // Opens the drop-down list of a cell that has one; without editing
+        // no cell has one, and the key would only move down a row.
+        event->accept();
+        if (!m_fgItem->editable())
+            return;
         key = Qt::Key_Down;
         modifiers = Qt::AltModifier;
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

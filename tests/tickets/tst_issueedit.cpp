@@ -785,6 +785,18 @@ void TestIssueEdit::itemGrid()
 
     screen.tabItem_Switch(0);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(item));
+
+    // F1 without editing leaves the current cell alone; Enter moves on as
+    // Tab does, which in this grid leaves for the next control.
+    item->addRow({QStringLiteral("2")});
+    item->setRow(1);
+    item->setCol(2);
+    QTest::keyClick(item, Qt::Key_F1);
+    QCOMPARE(item->row(), 1);
+    QCOMPARE(item->col(), 2);
+    QTest::keyClick(item, Qt::Key_Return);
+    QCOMPARE(item->row(), 1);
+    QVERIFY(QApplication::focusWidget() != item);
 }
 
 void TestIssueEdit::usageDetail()
