@@ -149,7 +149,7 @@ bool fmQV310::DataCheck()
         WriteErrLog(QStringLiteral("DataCheck"), notConnected);
         return false;
     }
-    const BatchFields fields{m_txtTKType->text(), m_txtTKNoB->text(), m_txtTKNoE->text(),
+    const BatchFields fields{m_txtTKType->text(), m_txtTKNoB->text(),   m_txtTKNoE->text(),
                              m_txtTKDate->text(), m_txtStoreID->text(), m_txtRNo->text()};
     const BatchCheckResult check = checkBatch(*c.MainConnection, fields, m_SeqLens);
     // From the count rule on, the count is shown even when the overlap refuses.
@@ -278,8 +278,8 @@ void fmQV310::cmdDelete_Click()
         return;
     }
     c.LastMsg = LocalMsg(QStringLiteral("ConfirmDelete"));
-    if (platform::messageBox(c.LastMsg, platform::MsgIcon::Question,
-                             platform::MsgButtons::YesNo) == platform::MsgAnswer::Yes) {
+    if (platform::messageBox(c.LastMsg, platform::MsgIcon::Question, platform::MsgButtons::YesNo) ==
+        platform::MsgAnswer::Yes) {
         if (!ExecDelete()) {
             c.LastMsg = LocalMsg(QStringLiteral("ErrorDelRec"));
             platform::messageBox(c.LastMsg, platform::MsgIcon::Critical);

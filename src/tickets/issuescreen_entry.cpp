@@ -114,7 +114,8 @@ void fmQV310::connectEntryHandlers()
         field->setValidator(
             new ColumnWidthValidator(tkcColumnWidth(QString::fromLatin1(column)), field));
 
-    connect(m_fgItem, &FlexGrid::keyDown, this, [this](QKeyEvent *event) { fgItem_KeyDown(event); });
+    connect(m_fgItem, &FlexGrid::keyDown, this,
+            [this](QKeyEvent *event) { fgItem_KeyDown(event); });
     connect(m_fgItem, &FlexGrid::beforeEdit, this,
             [this](int row, int col, bool *cancel) { fgItem_BeforeEdit(row, col, cancel); });
     connect(m_fgItem, &FlexGrid::validateEdit, this,

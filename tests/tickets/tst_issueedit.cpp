@@ -107,7 +107,7 @@ struct Fixture : DatabaseFixture
     void fill(const Entry &e)
     {
         const std::pair<const char *, QString> texts[] = {
-            {"txtTKType", e.type}, {"txtTKDscp", e.dscp}, {"txtStoreID", e.store},
+            {"txtTKType", e.type}, {"txtTKDscp", e.dscp},       {"txtStoreID", e.store},
             {"txtTKDate", e.date}, {"txtTKValidDate", e.valid}, {"txtTKNoB", e.first},
             {"txtTKNoE", e.last},  {"txtRemark", e.remark}};
         for (const auto &[name, value] : texts)
@@ -141,10 +141,10 @@ struct Fixture : DatabaseFixture
     bool insertBatch(const QString &csno, const QString &type, const QString &first,
                      const QString &last, QString *why)
     {
-        return ticketfixture::insertBatch({csno, type, QStringLiteral("票券"), QStringLiteral("A01"),
-                                           first, last, QStringLiteral("2024-03-01"),
-                                           QStringLiteral("2025-02-28"), QString(), 10},
-                                          why);
+        return ticketfixture::insertBatch(
+            {csno, type, QStringLiteral("票券"), QStringLiteral("A01"), first, last,
+             QStringLiteral("2024-03-01"), QStringLiteral("2025-02-28"), QString(), 10},
+            why);
     }
 
     // Every column of every batch, for before-and-after comparisons.
@@ -176,8 +176,8 @@ struct Fixture : DatabaseFixture
 #define INSERT_BATCH(csno, type, first, last)                                                      \
     do {                                                                                           \
         QString why;                                                                               \
-        QVERIFY2(fx.insertBatch(QStringLiteral(csno), QStringLiteral(type),                        \
-                                QStringLiteral(first), QStringLiteral(last), &why),                \
+        QVERIFY2(fx.insertBatch(QStringLiteral(csno), QStringLiteral(type), QStringLiteral(first), \
+                                QStringLiteral(last), &why),                                       \
                  qPrintable(why));                                                                 \
     } while (false)
 
@@ -239,8 +239,8 @@ void TestIssueEdit::dataCheck_data()
         QStringList entry;
         const char *message, *field, *count;
     };
-    auto e = [](const char *type, const char *first, const char *last, const char *date = "2024/03/05",
-                const char *store = "A01") {
+    auto e = [](const char *type, const char *first, const char *last,
+                const char *date = "2024/03/05", const char *store = "A01") {
         return QStringList{QString::fromUtf8(type), QString::fromUtf8(first),
                            QString::fromUtf8(last), QString::fromUtf8(date),
                            QString::fromUtf8(store)};
@@ -250,12 +250,10 @@ void TestIssueEdit::dataCheck_data()
         {"no first", false, 5, e("CG", "", "00010"), "請輸入票券起號", "txtTKNoB", ""},
         {"no last", false, 5, e("CG", "00001", ""), "請輸入票券迄號", "txtTKNoE", ""},
         {"several empty", false, 5, e("", "", "", "", ""), "請指定票券類型", "txtTKType", ""},
-        {"A0001/A001", false, 5, e("CG", "A0001", "A001"), "迄號和起號的長度不同", "!txtTKNoE",
+        {"A0001/A001", false, 5, e("CG", "A0001", "A001"), "迄號和起號的長度不同", "!txtTKNoE", ""},
+        {"B0001/A0009", false, 5, e("CG", "B0001", "A0009"), "票券起號不可大於票券迄號", "txtTKNoB",
          ""},
-        {"B0001/A0009", false, 5, e("CG", "B0001", "A0009"), "票券起號不可大於票券迄號",
-         "txtTKNoB", ""},
-        {"no date", false, 5, e("CG", "00001", "00010", ""), "發行日期一定要輸入", "txtTKDate",
-         ""},
+        {"no date", false, 5, e("CG", "00001", "00010", ""), "發行日期一定要輸入", "txtTKDate", ""},
         {"no store", false, 5, e("CG", "00001", "00010", "2024/03/05", ""), "分店別一定要輸入",
          "txtStoreID", ""},
         {"10999/11001 SeqLens 3", false, 3, e("CG", "10999", "11001"), "發行張數計算錯誤",
@@ -493,8 +491,9 @@ void TestIssueEdit::deleting()
                       QStringLiteral("'")),
              0);
     QCOMPARE(fx.rows(QStringLiteral("SELECT ActionID, LogMsg, Remark FROM xxAPLOG")),
-             QStringList{QStringLiteral("刪除發行記錄|批號:") + csno + QStringLiteral(" 券別:CG|起號:") +
-                         numberOf(row, "001") + QStringLiteral(" 迄號:") + numberOf(row, "100")});
+             QStringList{QStringLiteral("刪除發行記錄|批號:") + csno +
+                         QStringLiteral(" 券別:CG|起號:") + numberOf(row, "001") +
+                         QStringLiteral(" 迄號:") + numberOf(row, "100")});
     if (mode == ScreenMode::Init) {
         QVERIFY(fx.text(QStringLiteral("txtTKNoB")).isEmpty());
     } else {
@@ -573,17 +572,36 @@ void TestIssueEdit::fieldChecks_data()
     QTest::addColumn<QString>("kept");    // the field's text after leaving
     QTest::addColumn<QString>("message"); // non-empty: refused, the focus stays
     const QString dateError = QStringLiteral("日期格式錯誤");
-    QTest::newRow("number trimmed and upper-cased")
-        << "txtTKNoB" << "  ab12 " << "AB12" << QString();
-    QTest::newRow("last number too") << "txtTKNoE" << " x9 " << "X9" << QString();
-    QTest::newRow("eight digits") << "txtTKDate" << "20240305" << "2024/03/05" << QString();
-    QTest::newRow("validity date") << "txtTKValidDate" << "20241231" << "2024/12/31" << QString();
-    QTest::newRow("blank date") << "txtTKDate" << "  " << "  " << QString();
-    QTest::newRow("month 13") << "txtTKDate" << "2024/13/01" << "2024/13/01" << dateError;
-    QTest::newRow("30 February") << "txtTKValidDate" << "20240230" << "20240230" << dateError;
-    QTest::newRow("seven digits") << "txtTKDate" << "1130305" << "1130305" << dateError;
-    QTest::newRow("letters") << "txtTKDate" << "abc" << "abc" << dateError;
-    QTest::newRow("remark as typed") << "txtRemark" << " a'b " << " a'b " << QString();
+    QTest::newRow("number trimmed and upper-cased") << "txtTKNoB"
+                                                    << "  ab12 "
+                                                    << "AB12" << QString();
+    QTest::newRow("last number too") << "txtTKNoE"
+                                     << " x9 "
+                                     << "X9" << QString();
+    QTest::newRow("eight digits") << "txtTKDate"
+                                  << "20240305"
+                                  << "2024/03/05" << QString();
+    QTest::newRow("validity date") << "txtTKValidDate"
+                                   << "20241231"
+                                   << "2024/12/31" << QString();
+    QTest::newRow("blank date") << "txtTKDate"
+                                << "  "
+                                << "  " << QString();
+    QTest::newRow("month 13") << "txtTKDate"
+                              << "2024/13/01"
+                              << "2024/13/01" << dateError;
+    QTest::newRow("30 February") << "txtTKValidDate"
+                                 << "20240230"
+                                 << "20240230" << dateError;
+    QTest::newRow("seven digits") << "txtTKDate"
+                                  << "1130305"
+                                  << "1130305" << dateError;
+    QTest::newRow("letters") << "txtTKDate"
+                             << "abc"
+                             << "abc" << dateError;
+    QTest::newRow("remark as typed") << "txtRemark"
+                                     << " a'b "
+                                     << " a'b " << QString();
 }
 
 void TestIssueEdit::fieldChecks()
@@ -662,16 +680,19 @@ void TestIssueEdit::fieldKeys()
     fx.field(QStringLiteral("txtTKType"))->setFocus();
     fx.key(Qt::Key_F8);
     QVERIFY(fx.platform.dialogs.isEmpty()); // no ticket types: the picker stays closed
-    QVERIFY(fx.exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES "
-                                   "('TKType', 'CG', '折價券', ''), ('TKType', 'GT', '禮券', 'GT'), "
-                                   "('TKType', 'XX', '舊券', 'ZZ'), ('TKTyp', 'YY', '別的', '')")));
+    QVERIFY(
+        fx.exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES "
+                               "('TKType', 'CG', '折價券', ''), ('TKType', 'GT', '禮券', 'GT'), "
+                               "('TKType', 'XX', '舊券', 'ZZ'), ('TKTyp', 'YY', '別的', '')")));
     fx.key(Qt::Key_F8);
     QCOMPARE(fx.platform.dialogs.size(), 1);
     QCOMPARE(fx.platform.dialogs[0].objectName, QStringLiteral("frmCode"));
 
     // Every field refuses more characters than its column holds.
-    const std::pair<const char *, int> widths[] = {{"txtTKType", 20}, {"txtStoreID", 10},
-                                                   {"txtTKNoB", 30},  {"txtTKNoE", 30},
+    const std::pair<const char *, int> widths[] = {{"txtTKType", 20},
+                                                   {"txtStoreID", 10},
+                                                   {"txtTKNoB", 30},
+                                                   {"txtTKNoE", 30},
                                                    {"txtRemark", 255}};
     for (const auto &[name, width] : widths) {
         const QString fieldName = QString::fromLatin1(name);
@@ -683,9 +704,10 @@ void TestIssueEdit::fieldKeys()
 void TestIssueEdit::pickers()
 {
     OPEN_SCREEN(QStringLiteral("sqlite"));
-    QVERIFY(fx.exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES "
-                                   "('TKType', 'CG', '折價券', ''), ('TKType2', 'GT', '禮券', 'GT'), "
-                                   "('TKType', 'XX', '舊券', 'ZZ'), ('TKTyp', 'YY', '別的', '')")));
+    QVERIFY(
+        fx.exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES "
+                               "('TKType', 'CG', '折價券', ''), ('TKType2', 'GT', '禮券', 'GT'), "
+                               "('TKType', 'XX', '舊券', 'ZZ'), ('TKTyp', 'YY', '別的', '')")));
     QVERIFY(fx.exec(QStringLiteral("INSERT INTO store (StoreID, ZoneNo, ListNo) VALUES "
                                    "('B01', '2', 1), ('A01', '1', 2)")));
     QStringList listed;
@@ -745,8 +767,8 @@ void TestIssueEdit::pickers()
 
     app().store.CustApp = QStringLiteral("KTW");
     const std::pair<QDate, QString> ktw[] = {{QDate(2018, 1, 15), QStringLiteral("2018-04-14")},
-                                              {QDate(2018, 1, 31), QStringLiteral("2018-04-29")},
-                                              {QDate(2023, 11, 30), QStringLiteral("2024-02-28")}};
+                                             {QDate(2018, 1, 31), QStringLiteral("2018-04-29")},
+                                             {QDate(2023, 11, 30), QStringLiteral("2024-02-28")}};
     for (const auto &[issued, valid] : ktw) {
         pick = issued;
         screen.txtTKDate_DblClick();
@@ -806,10 +828,10 @@ void TestIssueEdit::usageDetail()
     QVERIFY2(fx.ok(), qPrintable(fx.error));
     INSERT_BATCH("20240301-001", "CG", "00100", "00199");
     INSERT_BATCH("20240301-002", "CG", "00200", "00299");
-    QVERIFY(fx.exec(QStringLiteral(
-        "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKNoB, TKNoE, Remark) VALUES "
-        "('20240301-001', 'S1', 'CG', '00100', '00110', '銷售一'), "
-        "('20240301-002', 'S2', 'CG', '00200', '00210', '沒有單張')")));
+    QVERIFY(fx.exec(
+        QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKNoB, TKNoE, Remark) VALUES "
+                       "('20240301-001', 'S1', 'CG', '00100', '00110', '銷售一'), "
+                       "('20240301-002', 'S2', 'CG', '00200', '00210', '沒有單張')")));
     QVERIFY(fx.exec(QStringLiteral(
         "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, StoreID, UStoreID, DelMark, TKRemark) "
         "VALUES ('00105', '20240301-001', 'S1', 'CG', 'A01', 'B01', '', '用過'), "
@@ -845,7 +867,8 @@ void TestIssueEdit::usageDetail()
     QCOMPARE(fx.platform.dialogs.size(), 1);
     QCOMPARE(fx.platform.dialogs[0].title, QStringLiteral("輔助輸入視窗"));
     QVERIFY(!fx.platform.dialogs[0].texts.contains(QStringLiteral("確定")));
-    QCOMPARE(titles.join(u'|'), QStringLiteral("券號|售出店別|售出日|回收店別|回收日|| 備 註 | 銷售備註"));
+    QCOMPARE(titles.join(u'|'),
+             QStringLiteral("券號|售出店別|售出日|回收店別|回收日|| 備 註 | 銷售備註"));
     QCOMPARE(rows, (QStringList{QStringLiteral("00101|A02||D||"),
                                 QStringLiteral("00105|A01|B01||用過|銷售一")}));
 
@@ -895,18 +918,17 @@ void TestIssueEdit::badInput_data()
         {"remark at its length", "txtRemark", remark255, "Remark", remark255, ""},
         {"remark past its length", "txtRemark", remark255 + QStringLiteral("678"), "Remark",
          remark255, ""},
-        {"emoji at the remark's length", "txtRemark", QString(255, u'x').replace(0, 1, QStringLiteral("😀")),
-         "Remark", QStringLiteral("😀") + QString(254, u'x'), ""},
+        {"emoji at the remark's length", "txtRemark",
+         QString(255, u'x').replace(0, 1, QStringLiteral("😀")), "Remark",
+         QStringLiteral("😀") + QString(254, u'x'), ""},
         {"type with apostrophe", "txtTKType", QStringLiteral("C'G"), "TKType",
          QStringLiteral("C'G"), ""},
         {"full-width digits", "txtTKNoE", QStringLiteral("０００１０"), "TKNoE",
          QStringLiteral("０００１０"), ""},
         {"different lengths", "txtTKNoE", QStringLiteral("0010"), "TKNoE", QString(),
          "迄號和起號的長度不同"},
-        {"leading zeros", "txtTKNoE", QStringLiteral("00099"), "TKCount", QStringLiteral("99"),
-         ""},
-        {"letters only", "txtTKNoE", QStringLiteral("zzzzz"), "TKNoE", QStringLiteral("ZZZZZ"),
-         ""},
+        {"leading zeros", "txtTKNoE", QStringLiteral("00099"), "TKCount", QStringLiteral("99"), ""},
+        {"letters only", "txtTKNoE", QStringLiteral("zzzzz"), "TKNoE", QStringLiteral("ZZZZZ"), ""},
         {"percent in a number", "txtTKNoE", QStringLiteral("0001%"), "TKNoE",
          QStringLiteral("0001%"), ""},
         {"backslash in a number", "txtTKNoE", QStringLiteral("0001\\"), "TKNoE",
@@ -922,9 +944,10 @@ void TestIssueEdit::badInput_data()
     for (const QString &kind : kinds) {
         for (const Case &c : cases) {
             const QString name = QString::fromLatin1(c.name);
-            const QString first = name == QLatin1String("letters only")        ? QStringLiteral("AAAAA")
-                                  : name == QLatin1String("full-width digits") ? QStringLiteral("０００００")
-                                                                               : QStringLiteral("00001");
+            const QString first = name == QLatin1String("letters only") ? QStringLiteral("AAAAA")
+                                  : name == QLatin1String("full-width digits")
+                                      ? QStringLiteral("０００００")
+                                      : QStringLiteral("00001");
             QTest::addRow("%s: %s", qPrintable(kind), c.name)
                 << kind << QString::fromLatin1(c.field) << c.typed << first
                 << QString::fromLatin1(c.column) << c.stored << QString::fromUtf8(c.message);
@@ -972,9 +995,9 @@ void TestIssueEdit::badInput()
     QCOMPARE(screen.screenMode(), ScreenMode::Browse);
     QCOMPARE(fx.batches().size(), 2);
     QCOMPARE(fx.batches().first(), before.first());
-    const QVariant value = fx.value(QStringLiteral("SELECT ") + column +
-                                    QStringLiteral(" FROM TK_C WHERE RNo = ") +
-                                    fx.text(QStringLiteral("txtRNo")));
+    const QVariant value =
+        fx.value(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM TK_C WHERE RNo = ") +
+                 fx.text(QStringLiteral("txtRNo")));
     QCOMPARE(value.isNull() ? QString() : value.toString(), stored);
 }
 
