@@ -194,6 +194,8 @@ private slots:
     void dataCheck();
     void addedBatchNumbers_data() { addDatabaseKindRows(); }
     void addedBatchNumbers();
+    void saveFailures_data();
+    void saveFailures();
     void rewrite_data() { addDatabaseKindRows(); }
     void rewrite();
     void deleting_data();
@@ -377,6 +379,45 @@ void TestIssueEdit::addedBatchNumbers()
     QCOMPARE(list->textMatrix(2, 1), QStringLiteral("20240305-003"));
     QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM xxAPLOG")), 2);
     QVERIFY2(fx.errors().isEmpty(), qPrintable(fx.errors()));
+}
+
+void TestIssueEdit::saveFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("table");  // taken away before the save
+    QTest::addColumn<QString>("window"); // the message window's text, if any
+    for (const QString &kind : kinds) {
+        // The check query fails: logged, nothing in the bar.
+        QTest::addRow("%s: check query", qPrintable(kind)) << kind << "TK_C" << QString();
+        QTest::addRow("%s: no batch number", qPrintable(kind))
+            << kind << "xxNO" << QStringLiteral("發行批次號編碼作業錯誤!");
+    }
+}
+
+void TestIssueEdit::saveFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, table);
+    QFETCH(QString, window);
+    OPEN_SCREEN(kind);
+    screen.cmdAddnew_Click();
+    fx.fill(Entry{});
+    QVERIFY(fx.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RENAME TO gone")));
+    screen.cmdExec_Click();
+
+    QCOMPARE(screen.screenMode(), ScreenMode::AddNew);
+    QVERIFY(fx.get<QPushButton>(QStringLiteral("cmdExec"))->isEnabled());
+    QVERIFY(fx.message().isEmpty());
+    QVERIFY(fx.text(QStringLiteral("txtRNo")).isEmpty());
+    if (window.isEmpty()) {
+        QVERIFY(fx.platform.dialogs.isEmpty());
+        QVERIFY2(fx.errors().contains(QStringLiteral("DataCheck")), qPrintable(fx.errors()));
+    } else {
+        QCOMPARE(fx.platform.dialogs.size(), 1);
+        QCOMPARE(fx.platform.dialogs[0].title, QStringLiteral("訊息視窗"));
+        QVERIFY(fx.platform.dialogs[0].texts.contains(window));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM TK_C")), 0);
+    }
 }
 
 void TestIssueEdit::rewrite()
