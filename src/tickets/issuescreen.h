@@ -15,8 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-struct BatchCheckResult;
-struct TKCRecord;
 
 // fmQV310, the ticket issue screen. The shell and its modes live in
 // issuescreen.cpp, the batch list, display and counts in
@@ -92,7 +90,7 @@ public:
     bool ExecUpdate();
     bool ExecDelete();
     bool DataCheck();
-    void MoveDateToUDT(TKCRecord &record) const;
+    void MoveDateToUDT(struct TKCRecord &record) const;
     bool ExecLockEdit();
     void ExecLockRelease();
     // The checks run when the focus leaves a field; false keeps it there.
@@ -202,5 +200,5 @@ private:
     void normaliseTicketNumber(QLineEdit *field);
     bool datesReadable();
     // A refusal of the batch check in the message bar, with its field.
-    void showRefusal(const BatchCheckResult &check);
+    void showRefusal(const struct BatchCheckResult &check);
 };
