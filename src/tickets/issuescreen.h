@@ -80,11 +80,35 @@ public:
     void CalcTKCount(const QString &csno, std::optional<qint64> &sold,
                      std::optional<qint64> &returned);
 
-    // Entry, saving and deleting (issuescreen_edit.cpp).
+    // Entry, saving and deleting (issuescreen_edit.cpp, field entry and the
+    // item grid in issuescreen_entry.cpp).
     void cmdExec_Click();
     void cmdCancel_Click();
+    void cmdDelete_Click();
+    void cmdDetail_Click();
+    bool ExecAddNew();
+    bool ExecUpdate();
+    bool ExecDelete();
+    bool DataCheck();
+    void MoveDateToUDT(struct TKCRecord &record) const;
     bool ExecLockEdit();
     void ExecLockRelease();
+    // The checks run when the focus leaves a field; false keeps it there.
+    bool txtTKNoB_Validate();
+    bool txtTKNoE_Validate();
+    bool txtTKDate_Validate();
+    bool txtTKValidDate_Validate();
+    bool txtTKPrice_Validate();
+    // The pickers of the four underlined fields (double-click or F8).
+    void txtTKType_DblClick();
+    void txtStoreID_DblClick();
+    void txtTKDate_DblClick();
+    void txtTKValidDate_DblClick();
+    void fgItem_KeyDown(QKeyEvent *event);
+    void fgItem_BeforeEdit(int row, int col, bool *cancel);
+    void fgItem_ValidateEdit(int row, int col, bool *cancel);
+    void fgItem_AfterEdit(int row, int col);
+    void tabItem_Switch(int index);
 
     // Printing the list and the stock report (issuescreen_print.cpp).
     // Leaves the column-choice mode: prints the list first when asked, then
@@ -169,4 +193,12 @@ private:
 
     FlexGrid *m_fgList = nullptr;
     FlexGrid *m_fgItem = nullptr;
+
+    // Entry.
+    void connectEntryHandlers();
+    bool checkDateField(QLineEdit *field);
+    void normaliseTicketNumber(QLineEdit *field);
+    bool datesReadable();
+    // A refusal of the batch check in the message bar, with its field.
+    void showRefusal(const struct BatchCheckResult &check);
 };
