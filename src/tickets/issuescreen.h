@@ -92,6 +92,10 @@ public:
     void ExecPrintCfgExit(bool print);
 
     // Ticket number look-up (issuescreen_lookup.cpp).
+    // Opens the look-up window; its "顯示批次" shows the chosen batch.
+    void cmdLookup_Click();
+    // Lists the one batch by its record number and shows it on the data page.
+    bool ShowLookupBatch(qint64 rno);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -169,4 +173,7 @@ private:
 
     FlexGrid *m_fgList = nullptr;
     FlexGrid *m_fgItem = nullptr;
+
+    // Look-up.
+    QPushButton *m_cmdLookup = nullptr;
 };

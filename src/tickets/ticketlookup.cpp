@@ -1,0 +1,188 @@
+// stateWord, LookupBatch::stateText, TicketLookup::stateText, lookupInputError, batchLookupSQL,
+// saleLookupSQL, ticketLookupSQL, lookupTicket
+#include "ticketlookup.h"
+
+#include "batchentry.h"
+#include "db/sqlvalues.h"
+#include "platform/dbconnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Characters as the database counts them.
+qsizetype charCount(const QString &text)
+{
+    return text.toUcs4().size();
+}
+
+QString text(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+bool run(db::Connection &connection, const QString &sql, const QVariantList &values,
+         QSqlQuery &q, ErrInfo *err)
+{
+    const auto attempt = [&](ErrInfo &e) {
+        q = QSqlQuery(connection.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(connection.dialect(sql))) {
+            e = db::errorOf(q.lastError());
+            return false;
+        }
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        if (!q.exec()) {
+            e = db::errorOf(q.lastError());
+            return false;
+        }
+        return true;
+    };
+    return connection.retryOnLock(attempt, err);
+}
+
+// The columns of an issue batch, and the test that its numbers have the
+// number's length and reach up to it; the first number is the caller's.
+const QString batchColumns =
+    QStringLiteral("b.RNo, b.CSNO, b.TKType, b.TKDscp, b.StoreID, b.TKNoB, b.TKNoE, "
+                   "b.TKDate, b.TKValidDate");
+const QString holdsRest =
+    QStringLiteral(" b.TKNoE >= ? And length(b.TKNoB) = ? And length(b.TKNoE) = ?");
+
+} // namespace
+
+QString stateWord(TicketState state)
+{
+    switch (state) {
+    case TicketState::NotIssued:
+        return QStringLiteral("未發行");
+    case TicketState::InStock:
+        return QStringLiteral("庫存");
+    case TicketState::Sold:
+        return QStringLiteral("已售出");
+    case TicketState::TakenBack:
+        return QStringLiteral("已回收");
+    }
+    return {};
+}
+
+QString LookupBatch::stateText() const
+{
+    return expired ? stateWord(state) + u' ' + expiredWord : stateWord(state);
+}
+
+QString TicketLookup::stateText() const
+{
+    if (batches.isEmpty())
+        return stateWord(TicketState::NotIssued);
+    QStringList states;
+    for (const LookupBatch &b : batches)
+        states << b.stateText();
+    return states.join(QStringLiteral(" / "));
+}
+
+QString lookupInputError(const QString &number, const QString &type)
+{
+    const QString n = normalTicketNumber(number);
+    if (n.isEmpty())
+        return QStringLiteral("請輸入票號");
+    if (charCount(n) > TicketNumberWidth)
+        return QStringLiteral("票號不可超過%1個字元").arg(TicketNumberWidth);
+    if (charCount(normalTicketNumber(type)) > TicketTypeWidth)
+        return QStringLiteral("票券類型不可超過%1個字元").arg(TicketTypeWidth);
+    return {};
+}
+
+QString batchLookupSQL(bool typeGiven)
+{
+    // Per type, the batch starting last at or before the number: one step
+    // down the (TKType, TKNoB, TKNoE) index.
+    const QString candidate = QStringLiteral(
+        "(Select x.RNo From TK_C x Where x.TKType = %1 And x.TKNoB <= ?"
+        " Order By x.TKNoB Desc Limit 1)");
+    if (typeGiven) {
+        return QStringLiteral("Select ") + batchColumns + QStringLiteral(" From TK_C b") +
+               QStringLiteral(" Where b.RNo = ") + candidate.arg(QStringLiteral("?")) +
+               QStringLiteral(" And") + holdsRest;
+    }
+    // The types present, each found by one step along the same index.
+    return QStringLiteral("With Recursive types(t) As (Select Min(TKType) From TK_C") +
+           QStringLiteral(" Union All Select (Select Min(c.TKType) From TK_C c") +
+           QStringLiteral(" Where c.TKType > types.t) From types Where types.t Is Not Null)") +
+           QStringLiteral(" Select ") + batchColumns +
+           QStringLiteral(" From types Join TK_C b On b.RNo = ") +
+           candidate.arg(QStringLiteral("types.t")) + QStringLiteral(" Where") + holdsRest +
+           QStringLiteral(" Order By b.CSNO");
+}
+
+QString saleLookupSQL()
+{
+    return QStringLiteral("Select h.TKBatch, h.TKDateS, h.StoreID, h.TKCust, h.TKNoB, h.TKNoE") +
+           QStringLiteral(" From TK_H h Where h.RNo = (Select x.RNo From TK_H x") +
+           QStringLiteral(" Where x.CSNO = ? And x.TKType = ? And x.TKNoB <= ?") +
+           QStringLiteral(" Order By x.TKNoB Desc Limit 1)") +
+           QStringLiteral(" And h.TKNoE >= ? And length(h.TKNoB) = ? And length(h.TKNoE) = ?");
+}
+
+QString ticketLookupSQL()
+{
+    // Should a ticket have been recorded twice, the latest record counts.
+    return QStringLiteral("Select StoreID, TKDateS, UStoreID, TKDateU, DelMark, TKRemark,") +
+           QStringLiteral(" TKBatch From TK_I Where CSNO = ? And TKType = ? And TKNo = ?") +
+           QStringLiteral(" Order By RNo Desc Limit 1");
+}
+
+bool lookupTicket(db::Connection &connection, const QString &number, const QString &type,
+                  const QDate &today, TicketLookup &result, ErrInfo *err)
+{
+    result = {};
+    result.number = normalTicketNumber(number);
+    result.type = normalTicketNumber(type);
+    const QString &n = result.number;
+    const qint64 length = charCount(n);
+
+    QVariantList values;
+    if (!result.type.isEmpty())
+        values << result.type;
+    values << n << n << length << length;
+    QSqlQuery q;
+    if (!run(connection, batchLookupSQL(!result.type.isEmpty()), values, q, err))
+        return false;
+    while (q.next()) {
+        LookupBatch b;
+        b.RNo = q.value(0).toLongLong();
+        b.CSNO = text(q.value(1));
+        b.TKType = text(q.value(2));
+        b.TKDscp = text(q.value(3));
+        b.StoreID = text(q.value(4));
+        b.TKNoB = text(q.value(5));
+        b.TKNoE = text(q.value(6));
+        b.TKDate = q.value(7);
+        b.TKValidDate = q.value(8);
+        const std::optional<QDateTime> valid = readDateValue(b.TKValidDate);
+        b.expired = valid && valid->date() < today;
+        result.batches << b;
+    }
+
+    for (LookupBatch &b : result.batches) {
+        if (!run(connection, saleLookupSQL(), {b.CSNO, b.TKType, n, n, length, length}, q, err))
+            return false;
+        if (q.next()) {
+            b.sale = LookupSale{text(q.value(0)), q.value(1), text(q.value(2)),
+                                text(q.value(3)), text(q.value(4)), text(q.value(5))};
+        }
+        if (!run(connection, ticketLookupSQL(), {b.CSNO, b.TKType, n}, q, err))
+            return false;
+        if (q.next()) {
+            b.ticket = LookupTicket{text(q.value(0)), q.value(1), text(q.value(2)),
+                                    q.value(3),       text(q.value(4)), text(q.value(5)),
+                                    text(q.value(6))};
+        }
+        b.state = !b.ticket               ? TicketState::InStock
+                  : b.ticket->takenBack() ? TicketState::TakenBack
+                                          : TicketState::Sold;
+    }
+    return true;
+}
