@@ -107,14 +107,15 @@ QString batchLookupSQL(bool typeGiven)
                QStringLiteral(" Where b.RNo = ") + candidate.arg(QStringLiteral("?")) +
                QStringLiteral(" And") + holdsRest;
     }
-    // The types present, each found by one step along the same index.
+    // The types present, each found by one step along the same index. The
+    // candidates come as a list, not a join: given statistics, SQLite would
+    // filter a join through a pass over the whole table.
     return QStringLiteral("With Recursive types(t) As (Select Min(TKType) From TK_C") +
            QStringLiteral(" Union All Select (Select Min(c.TKType) From TK_C c") +
            QStringLiteral(" Where c.TKType > types.t) From types Where types.t Is Not Null)") +
-           QStringLiteral(" Select ") + batchColumns +
-           QStringLiteral(" From types Join TK_C b On b.RNo = ") +
-           candidate.arg(QStringLiteral("types.t")) + QStringLiteral(" Where") + holdsRest +
-           QStringLiteral(" Order By b.CSNO");
+           QStringLiteral(" Select ") + batchColumns + QStringLiteral(" From TK_C b") +
+           QStringLiteral(" Where b.RNo In (Select ") + candidate.arg(QStringLiteral("types.t")) +
+           QStringLiteral(" From types) And") + holdsRest + QStringLiteral(" Order By b.CSNO");
 }
 
 QString saleLookupSQL()
