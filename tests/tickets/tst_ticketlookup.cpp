@@ -1,6 +1,7 @@
 #include "base/appcontext.h"
 #include "base/catalog.h"
 #include "dialogs/messagebar.h"
+#include "dialogs/pickers.h"
 #include "fixture.h"
 #include "platform/dbconnection.h"
 #include "platform/grid/flexgrid.h"
@@ -322,13 +323,29 @@ void TestTicketLookup::fromScreen()
     QCOMPARE(screen->screenMode(), ScreenMode::Init);
     QVERIFY(command->isEnabled());
 
+    QVERIFY(fx.exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) "
+                                   "VALUES ('TKType', 'CG', '折價券', '')")));
     QStringList seen;
+    QString picked;
     fx.platform.onDialog = [&](QDialog &dialog) {
+        if (auto *picker = qobject_cast<frmCode *>(&dialog)) {
+            auto *grid = picker->findChild<FlexGrid *>(QStringLiteral("fgCode"));
+            grid->setRow(1);
+            QTest::keyClick(grid, Qt::Key_Return);
+            return;
+        }
         auto *window = qobject_cast<frmLookup *>(&dialog);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("票號查詢"));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // F8 in the type field picks a type with its name.
+        auto *type = window->findChild<QLineEdit *>(QStringLiteral("txtTKType"));
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_F8);
+        picked = type->text() + u' ' +
+                 window->findChild<QLineEdit *>(QStringLiteral("txtTKDscp"))->text();
+        type->clear();
         auto *field = window->findChild<QLineEdit *>(QStringLiteral("txtTKNo"));
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("gt00050"));
@@ -343,7 +360,8 @@ void TestTicketLookup::fromScreen()
         window->findChild<QPushButton *>(QStringLiteral("cmdShowBatch_1"))->click();
     };
     key(Qt::Key_F, Qt::AltModifier);
-    QTRY_COMPARE(fx.platform.dialogs.size(), 1);
+    QTRY_COMPARE(fx.platform.dialogs.size(), 2);
+    QCOMPARE(picked, QStringLiteral("CG 折價券"));
     QCOMPARE(seen, (QStringList{QStringLiteral("庫存 / 庫存"), QStringLiteral("20260101-001"),
                                 QStringLiteral("GT 禮券"), QStringLiteral("GT00001 ~ GT00100"),
                                 QStringLiteral("2026/12/31"), QStringLiteral("無"),
@@ -367,7 +385,7 @@ void TestTicketLookup::fromScreen()
         QTest::keyClick(&dialog, Qt::Key_Escape);
     };
     key(Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(fx.platform.dialogs.size(), 2);
+    QCOMPARE(fx.platform.dialogs.size(), 3);
     QCOMPARE(screen->findChild<QLineEdit *>(QStringLiteral("txtCSNO"))->text(),
              QStringLiteral("20260106-001"));
 
@@ -381,7 +399,7 @@ void TestTicketLookup::fromScreen()
                     screen.get());
     QVERIFY(command->isHidden());
     key(Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(fx.platform.dialogs.size(), 2);
+    QCOMPARE(fx.platform.dialogs.size(), 3);
     fx.platform.onDialog = nullptr;
     screen.reset();
     app().MainConnection.reset();
