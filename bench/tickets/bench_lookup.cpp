@@ -122,9 +122,10 @@ Figures measure(const QString &kind, double scale, int count)
     const QStringList numbers = drawNumbers(*c, count, rng);
     const QDate today = QDate::currentDate();
     TicketLookup found;
+    TicketLookupStatements statements(*c);
     // A few rounds first, so the statements and the pages they read are warm.
     for (int i = 0; i < qMin(50, int(numbers.size())); ++i)
-        lookupTicket(*c, numbers.at(i), QString(), today, found);
+        statements.lookup(numbers.at(i), QString(), today, found);
 
     QList<double> each;
     QElapsedTimer all;
@@ -132,7 +133,7 @@ Figures measure(const QString &kind, double scale, int count)
     all.start();
     for (const QString &number : numbers) {
         one.start();
-        if (!lookupTicket(*c, number, QString(), today, found, &err)) {
+        if (!statements.lookup(number, QString(), today, found, &err)) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(err.description));
             f.failed = true;
             return f;

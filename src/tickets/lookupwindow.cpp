@@ -159,10 +159,14 @@ bool frmLookup::ExecLookup()
         return false;
     }
     db::Connection *connection = app().MainConnection.get();
+    if (connection != m_statementsConnection) {
+        m_statements = connection ? std::make_unique<TicketLookupStatements>(*connection) : nullptr;
+        m_statementsConnection = connection;
+    }
     ErrInfo err{91, QStringLiteral("資料庫尚未連線")};
     TicketLookup found;
-    if (!connection || !lookupTicket(*connection, m_txtTKNo->text(), m_txtTKType->text(),
-                                     platform::current().now().date(), found, &err)) {
+    if (!m_statements || !m_statements->lookup(m_txtTKNo->text(), m_txtTKType->text(),
+                                               platform::current().now().date(), found, &err)) {
         WriteErrLog(QStringLiteral("ExecLookup"), err);
         return false;
     }

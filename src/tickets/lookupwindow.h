@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class MessageBar;
 class QLineEdit;
 class QPushButton;
@@ -53,4 +55,7 @@ private:
     QVBoxLayout *m_answerBox = nullptr;
     MessageBar *m_elaMsg = nullptr;
     TicketLookup m_lookup;
+    // Prepared at the first look-up, for the connection of that moment.
+    std::unique_ptr<TicketLookupStatements> m_statements;
+    const db::Connection *m_statementsConnection = nullptr;
 };

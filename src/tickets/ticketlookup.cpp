@@ -1,5 +1,5 @@
 // stateWord, LookupBatch::stateText, TicketLookup::stateText, lookupInputError, batchLookupSQL,
-// saleLookupSQL, ticketLookupSQL, lookupTicket
+// saleLookupSQL, ticketLookupSQL, TicketLookupStatements, lookupTicket
 #include "ticketlookup.h"
 
 #include "batchentry.h"
@@ -20,27 +20,6 @@ qsizetype charCount(const QString &text)
 QString text(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-bool run(db::Connection &connection, const QString &sql, const QVariantList &values,
-         QSqlQuery &q, ErrInfo *err)
-{
-    const auto attempt = [&](ErrInfo &e) {
-        q = QSqlQuery(connection.database());
-        q.setForwardOnly(true);
-        if (!q.prepare(connection.dialect(sql))) {
-            e = db::errorOf(q.lastError());
-            return false;
-        }
-        for (const QVariant &value : values)
-            q.addBindValue(value);
-        if (!q.exec()) {
-            e = db::errorOf(q.lastError());
-            return false;
-        }
-        return true;
-    };
-    return connection.retryOnLock(attempt, err);
 }
 
 // The columns of an issue batch, and the test that its numbers have the
@@ -135,8 +114,38 @@ QString ticketLookupSQL()
            QStringLiteral(" Order By RNo Desc Limit 1");
 }
 
-bool lookupTicket(db::Connection &connection, const QString &number, const QString &type,
-                  const QDate &today, TicketLookup &result, ErrInfo *err)
+bool TicketLookupStatements::run(Statement statement, const QVariantList &values, ErrInfo *err)
+{
+    QSqlQuery &q = m_queries[statement];
+    bool &prepared = m_prepared[statement];
+    const auto attempt = [&](ErrInfo &e) {
+        if (!prepared) {
+            const QString sql = statement == Sale     ? saleLookupSQL()
+                                : statement == Ticket ? ticketLookupSQL()
+                                                      : batchLookupSQL(statement == BatchesOfOneType);
+            q = QSqlQuery(m_connection.database());
+            q.setForwardOnly(true);
+            if (!q.prepare(m_connection.dialect(sql))) {
+                e = db::errorOf(q.lastError());
+                return false;
+            }
+            prepared = true;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec()) {
+            e = db::errorOf(q.lastError());
+            // Prepared anew next time, in case the failure took the statement along.
+            prepared = false;
+            return false;
+        }
+        return true;
+    };
+    return m_connection.retryOnLock(attempt, err);
+}
+
+bool TicketLookupStatements::lookup(const QString &number, const QString &type, const QDate &today,
+                                    TicketLookup &result, ErrInfo *err)
 {
     result = {};
     result.number = normalTicketNumber(number);
@@ -148,9 +157,10 @@ bool lookupTicket(db::Connection &connection, const QString &number, const QStri
     if (!result.type.isEmpty())
         values << result.type;
     values << n << n << length << length;
-    QSqlQuery q;
-    if (!run(connection, batchLookupSQL(!result.type.isEmpty()), values, q, err))
+    const Statement batches = result.type.isEmpty() ? BatchesOfAllTypes : BatchesOfOneType;
+    if (!run(batches, values, err))
         return false;
+    QSqlQuery &q = m_queries[batches];
     while (q.next()) {
         LookupBatch b;
         b.RNo = q.value(0).toLongLong();
@@ -166,24 +176,38 @@ bool lookupTicket(db::Connection &connection, const QString &number, const QStri
         b.expired = valid && valid->date() < today;
         result.batches << b;
     }
+    // Done with the rows: SQLite keeps the database locked for a statement
+    // that has rows left.
+    q.finish();
 
     for (LookupBatch &b : result.batches) {
-        if (!run(connection, saleLookupSQL(), {b.CSNO, b.TKType, n, n, length, length}, q, err))
+        if (!run(Sale, {b.CSNO, b.TKType, n, n, length, length}, err))
             return false;
-        if (q.next()) {
-            b.sale = LookupSale{text(q.value(0)), q.value(1), text(q.value(2)),
-                                text(q.value(3)), text(q.value(4)), text(q.value(5))};
+        QSqlQuery &h = m_queries[Sale];
+        if (h.next()) {
+            b.sale = LookupSale{text(h.value(0)), h.value(1), text(h.value(2)),
+                                text(h.value(3)), text(h.value(4)), text(h.value(5))};
         }
-        if (!run(connection, ticketLookupSQL(), {b.CSNO, b.TKType, n}, q, err))
+        h.finish();
+        if (!run(Ticket, {b.CSNO, b.TKType, n}, err))
             return false;
-        if (q.next()) {
-            b.ticket = LookupTicket{text(q.value(0)), q.value(1), text(q.value(2)),
-                                    q.value(3),       text(q.value(4)), text(q.value(5)),
-                                    text(q.value(6))};
+        QSqlQuery &i = m_queries[Ticket];
+        if (i.next()) {
+            b.ticket = LookupTicket{text(i.value(0)), i.value(1), text(i.value(2)),
+                                    i.value(3),       text(i.value(4)), text(i.value(5)),
+                                    text(i.value(6))};
         }
+        i.finish();
         b.state = !b.ticket               ? TicketState::InStock
                   : b.ticket->takenBack() ? TicketState::TakenBack
                                           : TicketState::Sold;
     }
     return true;
+}
+
+bool lookupTicket(db::Connection &connection, const QString &number, const QString &type,
+                  const QDate &today, TicketLookup &result, ErrInfo *err)
+{
+    TicketLookupStatements statements(connection);
+    return statements.lookup(number, type, today, result, err);
 }

@@ -1,12 +1,14 @@
 // TicketState, stateWord, LookupSale, LookupTicket, LookupBatch, TicketLookup, lookupInputError,
-// batchLookupSQL, saleLookupSQL, ticketLookupSQL, lookupTicket: which issue batch holds one
-// ticket number, where it was sold and whether it was taken back, without a window.
+// batchLookupSQL, saleLookupSQL, ticketLookupSQL, TicketLookupStatements, lookupTicket: which
+// issue batch holds one ticket number, where it was sold and whether it was taken back, without
+// a window.
 #pragma once
 
 #include "platform/errinfo.h"
 
 #include <QDate>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -87,10 +89,31 @@ QString batchLookupSQL(bool typeGiven);
 QString saleLookupSQL();
 QString ticketLookupSQL();
 
-// Looks the number up on the connection: one statement for the issue
-// batches, two for each batch found. A batch holds the number when its type
-// matches (when a type is given), its numbers have the number's length and
-// its range holds the number as a text. today decides what has expired.
-// False with err when a statement fails.
+// The look-up's statements on one connection, prepared once and run again
+// for every number (on a server, one round trip a statement). The connection
+// must outlive the object.
+class TicketLookupStatements
+{
+public:
+    explicit TicketLookupStatements(db::Connection &connection) : m_connection(connection) {}
+
+    // Looks the number up: one statement for the issue batches, two for each
+    // batch found. A batch holds the number when its type matches (when a
+    // type is given), its numbers have the number's length and its range
+    // holds the number as a text. today decides what has expired. False with
+    // err when a statement fails.
+    bool lookup(const QString &number, const QString &type, const QDate &today,
+                TicketLookup &result, ErrInfo *err = nullptr);
+
+private:
+    enum Statement { BatchesOfAllTypes, BatchesOfOneType, Sale, Ticket, StatementCount };
+    bool run(Statement statement, const QVariantList &values, ErrInfo *err);
+
+    db::Connection &m_connection;
+    QSqlQuery m_queries[StatementCount];
+    bool m_prepared[StatementCount] = {};
+};
+
+// One look-up with statements of its own.
 bool lookupTicket(db::Connection &connection, const QString &number, const QString &type,
                   const QDate &today, TicketLookup &result, ErrInfo *err = nullptr);

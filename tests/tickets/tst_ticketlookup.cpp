@@ -160,10 +160,16 @@ void TestTicketLookup::lookup()
     QString error;
     QVERIFY2(fillLookupData(&error), qPrintable(error));
 
+    // The statements run once for another number first, as the window runs
+    // them again for each number typed.
+    TicketLookupStatements statements(*app().MainConnection);
     TicketLookup found;
     ErrInfo err;
-    QVERIFY2(lookupTicket(*app().MainConnection, number, type, today, found, &err),
+    QVERIFY2(statements.lookup(QStringLiteral("GT00002"), type, today, found, &err),
              qPrintable(err.description));
+    QVERIFY2(statements.lookup(number, type, today, found, &err), qPrintable(err.description));
+    // Between look-ups the statements hold no lock: another workstation writes.
+    QVERIFY(m_dbs->database(kind).execute(QStringLiteral("UPDATE TK_C SET UpdDate = NULL")));
     QCOMPARE(found.number, number.trimmed().toUpper());
     QStringList shown;
     for (const LookupBatch &b : std::as_const(found.batches))
