@@ -82,8 +82,8 @@ frmLookup::frmLookup(QWidget *parent) : QDialog(parent)
 
     m_txtState = readOnlyLine(this, QStringLiteral("txtState"), {});
     auto *stateRow = new QHBoxLayout;
-    stateRow->addWidget(
-        dialogs::fieldCaption(this, QStringLiteral("lblState"), QStringLiteral("狀態"), m_txtState));
+    stateRow->addWidget(dialogs::fieldCaption(this, QStringLiteral("lblState"),
+                                              QStringLiteral("狀態"), m_txtState));
     stateRow->addWidget(m_txtState, 1);
 
     auto *scroll = new QScrollArea(this);
@@ -129,10 +129,9 @@ bool frmLookup::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_txtTKNo || watched == m_txtTKType) {
         if (event->type() == QEvent::FocusIn)
             SelectAllText(static_cast<QWidget *>(watched));
-        if (watched == m_txtTKType &&
-            (event->type() == QEvent::MouseButtonDblClick ||
-             (event->type() == QEvent::KeyPress &&
-              static_cast<QKeyEvent *>(event)->key() == Qt::Key_F8))) {
+        if (watched == m_txtTKType && (event->type() == QEvent::MouseButtonDblClick ||
+                                       (event->type() == QEvent::KeyPress &&
+                                        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F8))) {
             pickType();
             return true;
         }
@@ -205,9 +204,9 @@ void frmLookup::addBatch(int index, const LookupBatch &b)
     auto *form = new QFormLayout(group);
     const auto line = [&](const QString &name, const QString &caption, const QString &value) {
         QLineEdit *edit = readOnlyLine(group, QStringLiteral("%1_%2").arg(name).arg(index), value);
-        form->addRow(dialogs::fieldCaption(group, QStringLiteral("lbl") + edit->objectName(),
-                                           caption, edit),
-                     edit);
+        form->addRow(
+            dialogs::fieldCaption(group, QStringLiteral("lbl") + edit->objectName(), caption, edit),
+            edit);
     };
 
     line(QStringLiteral("txtState"), QStringLiteral("狀態"), b.stateText());

@@ -78,9 +78,9 @@ QString batchLookupSQL(bool typeGiven)
 {
     // Per type, the batch starting last at or before the number: one step
     // down the (TKType, TKNoB, TKNoE) index.
-    const QString candidate = QStringLiteral(
-        "(Select x.RNo From TK_C x Where x.TKType = %1 And x.TKNoB <= ?"
-        " Order By x.TKNoB Desc Limit 1)");
+    const QString candidate =
+        QStringLiteral("(Select x.RNo From TK_C x Where x.TKType = %1 And x.TKNoB <= ?"
+                       " Order By x.TKNoB Desc Limit 1)");
     if (typeGiven) {
         return QStringLiteral("Select ") + batchColumns + QStringLiteral(" From TK_C b") +
                QStringLiteral(" Where b.RNo = ") + candidate.arg(QStringLiteral("?")) +
@@ -120,9 +120,10 @@ bool TicketLookupStatements::run(Statement statement, const QVariantList &values
     bool &prepared = m_prepared[statement];
     const auto attempt = [&](ErrInfo &e) {
         if (!prepared) {
-            const QString sql = statement == Sale     ? saleLookupSQL()
-                                : statement == Ticket ? ticketLookupSQL()
-                                                      : batchLookupSQL(statement == BatchesOfOneType);
+            const QString sql = statement == Sale ? saleLookupSQL()
+                                : statement == Ticket
+                                    ? ticketLookupSQL()
+                                    : batchLookupSQL(statement == BatchesOfOneType);
             q = QSqlQuery(m_connection.database());
             q.setForwardOnly(true);
             if (!q.prepare(m_connection.dialect(sql))) {
@@ -185,7 +186,7 @@ bool TicketLookupStatements::lookup(const QString &number, const QString &type, 
             return false;
         QSqlQuery &h = m_queries[Sale];
         if (h.next()) {
-            b.sale = LookupSale{text(h.value(0)), h.value(1), text(h.value(2)),
+            b.sale = LookupSale{text(h.value(0)), h.value(1),       text(h.value(2)),
                                 text(h.value(3)), text(h.value(4)), text(h.value(5))};
         }
         h.finish();
@@ -193,9 +194,9 @@ bool TicketLookupStatements::lookup(const QString &number, const QString &type, 
             return false;
         QSqlQuery &i = m_queries[Ticket];
         if (i.next()) {
-            b.ticket = LookupTicket{text(i.value(0)), i.value(1), text(i.value(2)),
-                                    i.value(3),       text(i.value(4)), text(i.value(5)),
-                                    text(i.value(6))};
+            b.ticket =
+                LookupTicket{text(i.value(0)), i.value(1),       text(i.value(2)), i.value(3),
+                             text(i.value(4)), text(i.value(5)), text(i.value(6))};
         }
         i.finish();
         b.state = !b.ticket               ? TicketState::InStock

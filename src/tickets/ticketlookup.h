@@ -71,8 +71,8 @@ struct LookupBatch
 
 struct TicketLookup
 {
-    QString number; // trimmed and upper-cased
-    QString type;   // empty: every type
+    QString number;             // trimmed and upper-cased
+    QString type;               // empty: every type
     QList<LookupBatch> batches; // by batch number; empty when no batch holds it
 
     QString stateText() const;

@@ -27,12 +27,11 @@ namespace {
 bool fillLookupData(QString *error)
 {
     return ticketfixture::fillStandard(error) &&
-           ticketfixture::insertBatch({QStringLiteral("20260106-001"), QStringLiteral("CG"),
-                                       QStringLiteral("折價券"), QStringLiteral("B02"),
-                                       QStringLiteral("GT00041"), QStringLiteral("GT00060"),
-                                       QStringLiteral("2026-01-06"), QStringLiteral("2026-12-31"),
-                                       QString(), 20},
-                                      error) &&
+           ticketfixture::insertBatch(
+               {QStringLiteral("20260106-001"), QStringLiteral("CG"), QStringLiteral("折價券"),
+                QStringLiteral("B02"), QStringLiteral("GT00041"), QStringLiteral("GT00060"),
+                QStringLiteral("2026-01-06"), QStringLiteral("2026-12-31"), QString(), 20},
+               error) &&
            ticketfixture::exec(QStringLiteral("UPDATE TK_I SET DelMark = 'D', TKRemark = '補發' "
                                               "WHERE TKNo = 'GT00007'"),
                                error);
@@ -126,13 +125,12 @@ void TestTicketLookup::lookup_data()
             QStringLiteral("S1 王小明"), QStringLiteral("A01||D|補發"));
         row("sales batch sticking out of the issue batch", "GT00097", "", feb,
             {QStringLiteral("20260101-001 庫存")}, QStringLiteral("S2 林美華"), none);
-        row("sold under another type", "GT00101", "", feb,
-            {QStringLiteral("20260101-002 庫存")}, none, none);
+        row("sold under another type", "GT00101", "", feb, {QStringLiteral("20260101-002 庫存")},
+            none, none);
         row("outside every batch, sold all the same", "GT00301", "", feb, {}, none, none);
         row("within a range as a text, of another length", "001", "", feb, {}, none, none);
         row("held by two types, no type given", "GT00050", "", feb,
-            {QStringLiteral("20260101-001 庫存"), QStringLiteral("20260106-001 庫存")}, none,
-            none);
+            {QStringLiteral("20260101-001 庫存"), QStringLiteral("20260106-001 庫存")}, none, none);
         row("held by two types, one given", "GT00050", "CG", feb,
             {QStringLiteral("20260106-001 庫存")}, none, none);
         row("type that holds nothing", "GT00050", "MV", feb, {}, none, none);
@@ -181,12 +179,11 @@ void TestTicketLookup::lookup()
     }
     const LookupBatch &first = found.batches.first();
     QCOMPARE(first.sale ? first.sale->TKBatch + u' ' + first.sale->TKCust : QString(), sale);
-    const QString shownTicket = first.ticket ? QStringList{first.ticket->StoreID,
-                                                           first.ticket->UStoreID,
-                                                           first.ticket->DelMark,
-                                                           first.ticket->TKRemark}
-                                                   .join(u'|')
-                                             : QString();
+    const QString shownTicket = first.ticket
+                                    ? QStringList{first.ticket->StoreID, first.ticket->UStoreID,
+                                                  first.ticket->DelMark, first.ticket->TKRemark}
+                                          .join(u'|')
+                                    : QString();
     QCOMPARE(shownTicket, ticket);
     if (first.ticket)
         QCOMPARE(first.ticket->TKDateS.toDate(), QDate(2026, 1, 10));
@@ -220,11 +217,11 @@ void TestTicketLookup::plans()
         QVERIFY2(!plan.isEmpty() && !text.contains(QLatin1String("failed")), qPrintable(sql));
         for (const QString &line : plan) {
             const QString step = line.trimmed();
-            const bool wholeTable =
-                postgres ? step.contains(QLatin1String("Seq Scan on tk_"))
-                         : step.startsWith(QLatin1String("SCAN ")) &&
-                               !step.startsWith(QLatin1String("SCAN types")) &&
-                               !step.startsWith(QLatin1String("SCAN CONSTANT ROW"));
+            const bool wholeTable = postgres
+                                        ? step.contains(QLatin1String("Seq Scan on tk_"))
+                                        : step.startsWith(QLatin1String("SCAN ")) &&
+                                              !step.startsWith(QLatin1String("SCAN types")) &&
+                                              !step.startsWith(QLatin1String("SCAN CONSTANT ROW"));
             QVERIFY2(!wholeTable, qPrintable(text + QStringLiteral("\n") + sql));
         }
     }
@@ -263,9 +260,9 @@ void TestTicketLookup::entries_data()
             << k << QString(30, u'G') << QString()
             << QStringLiteral("沒有發行批次包含票號 ") + QString(30, u'G')
             << QStringLiteral("未發行");
-        QTest::addRow("%s: found", kind) << k << QStringLiteral("gt00003") << QString()
-                                         << QStringLiteral("1個發行批次包含票號 GT00003")
-                                         << QStringLiteral("已回收");
+        QTest::addRow("%s: found", kind)
+            << k << QStringLiteral("gt00003") << QString()
+            << QStringLiteral("1個發行批次包含票號 GT00003") << QStringLiteral("已回收");
     }
 }
 

@@ -96,8 +96,9 @@ int main(int argc, char *argv[])
         // program runs on them as they are when that fails.
         QString upgradeError;
         if (ok && !suite::upgrade(folder, &upgradeError))
-            std::fprintf(stderr, "qv310-suite install: the ticket tables were not brought up to "
-                                 "date: %s\n",
+            std::fprintf(stderr,
+                         "qv310-suite install: the ticket tables were not brought up to "
+                         "date: %s\n",
                          qPrintable(upgradeError));
     } else if (command == QLatin1String("handover")) {
         FileSettingsStore store(FileSettingsStore::defaultRootFolder());
