@@ -46,6 +46,9 @@ CREATE TABLE IF NOT EXISTS TK_H (
     UpdDate     DATETIME
 );
 CREATE INDEX IF NOT EXISTS TK_H_CSNO ON TK_H (CSNO, TKBatch);
+-- The sales batch holding a ticket number: the last one of its issue batch
+-- and type that starts at or before the number.
+CREATE INDEX IF NOT EXISTS TK_H_Range ON TK_H (CSNO, TKType, TKNoB);
 
 CREATE TABLE IF NOT EXISTS TK_I (
     RNo      INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -42,6 +42,7 @@ void applyRightFlags(const RightFlags &flags, QWidget *pForm)
     if (!granted(flags.QFlag)) {
         hideCommand(pForm, QStringLiteral("cmdQuery"));
         hideCommand(pForm, QStringLiteral("cmdBrowse"));
+        hideCommand(pForm, QStringLiteral("cmdLookup"));
     }
     if (!granted(flags.UFlag))
         hideCommand(pForm, QStringLiteral("cmdUpdate"));

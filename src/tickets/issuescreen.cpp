@@ -205,14 +205,15 @@ QWidget *fmQV310::buildCommandColumn()
 
     m_cmdExec = command(column, QStringLiteral("cmdExec"), QStringLiteral("&Y確認"));
     m_cmdCancel = command(column, QStringLiteral("cmdCancel"), QStringLiteral("&X取消"));
-    for (QPushButton *b : {m_cmdExec, m_cmdCancel}) {
+    m_cmdLookup = command(column, QStringLiteral("cmdLookup"), QStringLiteral("&F票號查詢"));
+    for (QPushButton *b : {m_cmdExec, m_cmdCancel, m_cmdLookup}) {
         b->setMinimumHeight(40);
         box->addWidget(b);
     }
     box->addStretch(1);
 
     // These act without checking the field being left.
-    for (QPushButton *b : {m_cmdAddnew, m_cmdQuery, m_cmdCancel})
+    for (QPushButton *b : {m_cmdAddnew, m_cmdQuery, m_cmdCancel, m_cmdLookup})
         platform::setCausesValidation(b, false);
     return column;
 }

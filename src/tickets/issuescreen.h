@@ -116,6 +116,10 @@ public:
     void ExecPrintCfgExit(bool print);
 
     // Ticket number look-up (issuescreen_lookup.cpp).
+    // Opens the look-up window; its "顯示批次" shows the chosen batch.
+    void cmdLookup_Click();
+    // Lists the one batch by its record number and shows it on the data page.
+    bool ShowLookupBatch(qint64 rno);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -201,4 +205,6 @@ private:
     bool datesReadable();
     // A refusal of the batch check in the message bar, with its field.
     void showRefusal(const struct BatchCheckResult &check);
+    // Look-up.
+    QPushButton *m_cmdLookup = nullptr;
 };

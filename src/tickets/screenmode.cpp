@@ -34,6 +34,7 @@ constexpr ControlRule controlTable[] = {
     {"cmdLast", {false, true, false, false, false}},
     {"cmdExec", {false, false, true, true, true}},
     {"cmdCancel", {false, false, true, true, true}},
+    {"cmdLookup", {true, true, false, false, false}},
     {"fgList", {true, true, false, false, true}},
 };
 

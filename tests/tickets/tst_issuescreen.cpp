@@ -358,10 +358,10 @@ void TestIssueScreen::modes_data()
         QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery"),    QStringLiteral("cmdUpdate"),
         QStringLiteral("cmdDelete"), QStringLiteral("cmdPrint"),    QStringLiteral("cmdBrowse"),
         QStringLiteral("cmdFirst"),  QStringLiteral("cmdPrevious"), QStringLiteral("cmdNext"),
-        QStringLiteral("cmdLast"),   QStringLiteral("fgList")};
+        QStringLiteral("cmdLast"),   QStringLiteral("cmdLookup"),   QStringLiteral("fgList")};
     const QStringList editing{QStringLiteral("cmdExec"), QStringLiteral("cmdCancel")};
     const QStringList init{QStringLiteral("cmdAddnew"), QStringLiteral("cmdQuery"),
-                           QStringLiteral("fgList")};
+                           QStringLiteral("cmdLookup"), QStringLiteral("fgList")};
     for (const char *rights : {"YYYYY", "NYNNY", "YNYYN"}) {
         const QString r = QString::fromLatin1(rights);
         QTest::addRow("init %s", rights) << ScreenMode::Init << r << init << QStringList() << true;

@@ -28,11 +28,11 @@ void TestScreenMode::table_data()
     };
     using Look = ModeRow::Look;
     QTest::newRow("init") << ScreenMode::Init << QStringLiteral("INITMODE")
-                          << names("cmdAddnew cmdQuery fgList") << true << int(Look::ReadOnly)
+                          << names("cmdAddnew cmdQuery cmdLookup fgList") << true << int(Look::ReadOnly)
                           << false;
     QTest::newRow("browse") << ScreenMode::Browse << QStringLiteral("BROWSEMODE")
                             << names("cmdAddnew cmdQuery cmdUpdate cmdDelete cmdPrint cmdBrowse "
-                                     "cmdFirst cmdPrevious cmdNext cmdLast fgList")
+                                     "cmdFirst cmdPrevious cmdNext cmdLast cmdLookup fgList")
                             << false << int(Look::ReadOnly) << false;
     QTest::newRow("add") << ScreenMode::AddNew << QStringLiteral("ADDNEWMODE")
                          << names("cmdExec cmdCancel") << true << int(Look::Edit) << true;

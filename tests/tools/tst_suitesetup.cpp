@@ -80,6 +80,7 @@ private slots:
     void createAndStart();
     void createKeepsExistingSuite_data();
     void createKeepsExistingSuite();
+    void upgradeKeepsData();
     void postgresPassword_data();
     void postgresPassword();
     void usageSaysWhereThePasswordGoes();
@@ -203,6 +204,29 @@ void TestSuiteSetup::createKeepsExistingSuite()
     QCOMPARE(valueIn(menuDb, newUser), QStringLiteral("0"));
     QCOMPARE(valueIn(mainDb, mainRemark), QStringLiteral("員工福利 'A'"));
     QVERIFY(QFile::exists(folder + QStringLiteral("/DAT/ZAROVUZ.INI")));
+}
+
+// A suite made by an earlier version gets the ticket tables' newer indexes
+// and keeps its data.
+void TestSuiteSetup::upgradeKeepsData()
+{
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("suite"));
+    const QString mainDb = folder + QStringLiteral("/DAT/MAIN.DB");
+    QString error;
+    QVERIFY2(suite::create(folder, {}, &error), qPrintable(error));
+    QVERIFY(execIn(mainDb, QStringLiteral("DROP INDEX TK_H_Range")));
+    QVERIFY(execIn(mainDb, QStringLiteral("UPDATE TK_C SET Remark = 'kept' WHERE TKType = 'MV'")));
+    const QString index =
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TK_H_Range'");
+    QCOMPARE(valueIn(mainDb, index), QStringLiteral("0"));
+
+    QVERIFY2(suite::upgrade(folder, &error), qPrintable(error));
+    QCOMPARE(valueIn(mainDb, index), QStringLiteral("1"));
+    QCOMPARE(valueIn(mainDb, QStringLiteral("SELECT Remark FROM TK_C WHERE TKType = 'MV'")),
+             QStringLiteral("kept"));
+    // A folder without a suite is no failure.
+    QVERIFY2(suite::upgrade(temp.filePath(QStringLiteral("none")), &error), qPrintable(error));
 }
 
 void TestSuiteSetup::postgresPassword_data()

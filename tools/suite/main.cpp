@@ -25,6 +25,8 @@ int usage()
                "\n"
                "create refuses a folder that already holds a suite database (DAT/MAIN.DB,\n"
                "DAT/MENU.DB); --replace deletes those databases and all their data first.\n"
+               "install also brings the ticket tables of a suite's main database up to date\n"
+               "(indexes, collations), keeping their data.\n"
                "\n"
                "The PostgreSQL password is read from the environment variable PGPASSWORD, or\n"
                "with --password-stdin from the first line of standard input. A Pwd= inside\n"
@@ -90,6 +92,14 @@ int main(int argc, char *argv[])
     } else if (command == QLatin1String("install")) {
         ok = suite::install(folder, option(args, QStringLiteral("--exe")),
                             option(args, QStringLiteral("--catalog")), &error);
+        // A new version brings the suite's ticket tables up to date; the
+        // program runs on them as they are when that fails.
+        QString upgradeError;
+        if (ok && !suite::upgrade(folder, &upgradeError))
+            std::fprintf(stderr,
+                         "qv310-suite install: the ticket tables were not brought up to "
+                         "date: %s\n",
+                         qPrintable(upgradeError));
     } else if (command == QLatin1String("handover")) {
         FileSettingsStore store(FileSettingsStore::defaultRootFolder());
         ok = suite::handover(

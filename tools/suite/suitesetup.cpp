@@ -339,6 +339,23 @@ bool install(const QString &folder, const QString &exe, const QString &catalog, 
     return true;
 }
 
+bool upgrade(const QString &folder, QString *error)
+{
+    const QString suiteIni = datPath(folder, QStringLiteral("SUITE.INI"));
+    const QString mainCs = IniGetString(suiteIni, suiteSection, QStringLiteral("MainConnection"));
+    if (mainCs.isEmpty())
+        return true;
+    const QString scrambled = QString::fromUtf8(QByteArray::fromHex(
+        IniGetString(suiteIni, suiteSection, QStringLiteral("MainPassword")).toLatin1()));
+    QString key = IniGetString(datPath(folder, QStringLiteral("ZAROVUZ.INI")),
+                               QStringLiteral("PARAM"), QStringLiteral("PwdKey"));
+    if (key.isEmpty())
+        key = defaultPasswordKey();
+    const QString password = scrambled.isEmpty() ? QString() : Encrypt(scrambled, key);
+    ConnectionPtr main = openOrFail(completeConnectionString(mainCs, password), error);
+    return main && schema::apply(*main, QStringLiteral("tickets"), error);
+}
+
 bool handover(const QString &folder, const QString &userId, SettingsStore &store, QString *error)
 {
     const QString suiteIni = datPath(folder, QStringLiteral("SUITE.INI"));

@@ -33,6 +33,11 @@ bool create(const QString &folder, const Options &options, QString *error);
 // Copies the program and its message catalog into EXE.
 bool install(const QString &folder, const QString &exe, const QString &catalog, QString *error);
 
+// Brings the ticket tables of the suite's main database up to what this
+// version's schema wants (indexes, collations); data stays as it is. A
+// folder without a suite is left alone.
+bool upgrade(const QString &folder, QString *error);
+
 // Leaves the hand-over entries for the user in the settings store: the
 // application id, the main connection string and scrambled password, the
 // user, the user's group and the menu database's connection string.
