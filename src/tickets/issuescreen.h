@@ -8,6 +8,7 @@
 #include <optional>
 
 class FlexGrid;
+class frmPrint;
 class MessageBar;
 class QCheckBox;
 class QKeyEvent;
@@ -90,6 +91,16 @@ public:
     // Leaves the column-choice mode: prints the list first when asked, then
     // puts the list back as it was and returns to browsing.
     void ExecPrintCfgExit(bool print);
+    void cmdPrint_Click();
+    // Prints the list as it looks (only the chosen columns when some were
+    // chosen) in the shared preview; false on a failure.
+    bool ExecPrintQry();
+    // The ticket stock report of every list row in a window of its own.
+    void cmdPrint1_Click();
+    // The preview window list printing shares, created on first use.
+    frmPrint *sharedPrintWindow();
+    // The file that keeps the list while columns are chosen.
+    static QString printSnapshotFile();
 
     // Ticket number look-up (issuescreen_lookup.cpp).
 
@@ -169,4 +180,7 @@ private:
 
     FlexGrid *m_fgList = nullptr;
     FlexGrid *m_fgItem = nullptr;
+
+    // Printing.
+    frmPrint *m_frmPrint = nullptr;
 };
