@@ -29,8 +29,6 @@ bool ReportProgress::step(int done, int total)
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
-        QObject::connect(m_dialog.get(), &QProgressDialog::canceled,
-                         [this] { m_cancelled = true; });
         m_dialog->show();
     }
     if (!m_dialog)
@@ -42,5 +40,7 @@ bool ReportProgress::step(int done, int total)
         m_lastEvents = elapsed;
         platform::current().processEvents();
     }
+    if (m_dialog->wasCanceled())
+        m_cancelled = true;
     return !m_cancelled;
 }

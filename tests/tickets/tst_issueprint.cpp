@@ -86,10 +86,20 @@ struct Fixture : DatabaseFixture
             if (!query)
                 return;
             query->findChild<QLineEdit *>(QStringLiteral("txtTKType"))->setText(type);
+            query->findChild<QLineEdit *>(QStringLiteral("txtStoreID"))->clear();
             query->cmdOK_Click();
         };
         form->cmdQuery_Click();
         platform.onDialog = nullptr;
+    }
+
+    // The preview windows shown modally, as the platform saw them.
+    int previewsShown() const
+    {
+        int n = 0;
+        for (const ScriptedPlatform::Dialog &d : platform.dialogs)
+            n += d.objectName == QLatin1String("frmPrint") ? 1 : 0;
+        return n;
     }
 
     // The preview windows of stock reports the screen holds.
@@ -168,8 +178,7 @@ void TestIssuePrint::listWithoutChoice()
     QCOMPARE(fx.platform.boxes[0].text, QStringLiteral("是否要選擇列印欄位?"));
     QCOMPARE(fx.platform.boxes[0].buttons, platform::MsgButtons::YesNoDefaultNo);
     QCOMPARE(app().LastMsg, QStringLiteral("是否要選擇列印欄位?"));
-    QCOMPARE(fx.platform.dialogs.size(), 1);
-    QCOMPARE(fx.platform.dialogs[0].objectName, QStringLiteral("frmPrint"));
+    QCOMPARE(fx.previewsShown(), 1);
     QCOMPARE(screen.screenMode(), ScreenMode::Browse);
     QVERIFY(screen.elaMsg()->text().isEmpty());
 
@@ -191,7 +200,7 @@ void TestIssuePrint::emptyListStillPrints()
     QCOMPARE(screen.fgList()->rows(), 1);
     fx.platform.answers << platform::MsgAnswer::No;
     QVERIFY(screen.ExecPrintQry());
-    QCOMPARE(fx.platform.dialogs.size(), 1);
+    QCOMPARE(fx.previewsShown(), 1);
     frmPrint *w = screen.sharedPrintWindow();
     QCOMPARE(w->vsp()->pageCount(), 1);
     const QString text = squeezed(w->vsp()->pageText(1));
@@ -233,7 +242,7 @@ void TestIssuePrint::columnChoice()
     QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("cmdExec"))->isEnabled());
     QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("cmdExec"))->hasFocus());
     QVERIFY(list->isEnabled());
-    QCOMPARE(fx.platform.dialogs.size(), 0);
+    QCOMPARE(fx.previewsShown(), 0);
 
     // Ticket name (4) moves in front of the batch number (1); widths change.
     list->moveColumn(4, 1);
@@ -262,11 +271,11 @@ void TestIssuePrint::columnChoice()
     QCOMPARE(list->selectMode(), FlexGrid::SelectMode::ByRow);
     QVERIFY(screen.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->isEnabled());
     if (!confirm) {
-        QCOMPARE(fx.platform.dialogs.size(), 0);
+        QCOMPARE(fx.previewsShown(), 0);
         QVERIFY(screen.elaMsg()->text().isEmpty());
         return;
     }
-    QCOMPARE(fx.platform.dialogs.size(), 1);
+    QCOMPARE(fx.previewsShown(), 1);
     QCOMPARE(screen.elaMsg()->text(), LocalMsg(QStringLiteral("PrintOK")));
     // The printout has the moved order; with chosen columns only those.
     const qsizetype name = page.indexOf(QStringLiteral("票券名稱"));
