@@ -20,6 +20,7 @@
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
 #include "reports/stockreport.h"
+#include "reports/stockreportrun.h"
 #include "scriptedplatform.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
@@ -60,7 +61,7 @@ struct KindResult
     qint64 batches = 0;
     qint64 soldSeen = 0;
     int pages = 0;
-    double reportMs = 0, streamMs = 0;
+    double reportMs = 0, streamMs = 0, walkMs = 0;
     quint64 statements = 0;
     long peakBeforeKB = 0, peakAfterKB = 0;
 };
@@ -134,7 +135,7 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     }
 
     QElapsedTimer timer;
-    QList<double> report, stream;
+    QList<double> report, stream, walk;
     r.peakBeforeKB = peakKB();
     for (int i = 0; i < runs; ++i) {
         // (a) the reference: the sold numbers of every batch, in order.
@@ -148,6 +149,11 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         }
         stream << double(timer.nsecsElapsed()) / 1e6;
         r.soldSeen = seen;
+
+        // Where the time goes: the statements and walks without a document.
+        timer.start();
+        stockreport::runStockReport(batches, screen->SeqLens(), [](const stockreport::StockLine &) {});
+        walk << double(timer.nsecsElapsed()) / 1e6;
 
         const quint64 before = db::statementsRun();
         timer.start();
@@ -168,6 +174,7 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     r.peakAfterKB = peakKB();
     r.reportMs = median(report);
     r.streamMs = median(stream);
+    r.walkMs = median(walk);
     delete app().MainForm;
     app().MainForm = nullptr;
     return true;
@@ -212,6 +219,7 @@ int main(int argc, char *argv[])
         std::printf("(a) report to finished document: %.1f ms; streaming the sold numbers: "
                     "%.1f ms; ratio %.2f\n",
                     r.reportMs, r.streamMs, r.streamMs > 0 ? r.reportMs / r.streamMs : 0.0);
+        std::printf("    statements and walks without a document: %.1f ms\n", r.walkMs);
         std::printf("(b) statements per report: %llu\n",
                     static_cast<unsigned long long>(r.statements));
         std::printf("(c) peak memory: %ld KB before the reports, %ld KB after\n", r.peakBeforeKB,

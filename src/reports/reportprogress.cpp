@@ -33,11 +33,12 @@ bool ReportProgress::step(int done, int total)
     }
     if (!m_dialog)
         return true;
-    m_dialog->setValue(done);
-    m_dialog->setLabelText(QStringLiteral("%1 批次 %2/%3").arg(m_title).arg(done).arg(total));
-    // Events a few times a second keep the window and its cancel button alive.
-    if (elapsed - m_lastEvents >= 50 || showAfterMs == 0) {
+    // A few updates a second keep the window and its cancel button alive
+    // without slowing the report down.
+    if (elapsed - m_lastEvents >= 50 || showAfterMs == 0 || done == total) {
         m_lastEvents = elapsed;
+        m_dialog->setValue(done);
+        m_dialog->setLabelText(QStringLiteral("%1 批次 %2/%3").arg(m_title).arg(done).arg(total));
         platform::current().processEvents();
     }
     if (m_dialog->wasCanceled())

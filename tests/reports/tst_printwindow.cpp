@@ -9,6 +9,7 @@
 #include "scriptedplatform.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -68,6 +69,8 @@ class TestPrintWindow : public QObject
 
 private slots:
     void stampsReadBackFromPdf();
+    void logo_data();
+    void logo();
     void pagingAndScreenReaderText();
     void printingGoesThroughThePlatform();
     void exportButtons_data();
@@ -110,6 +113,48 @@ void TestPrintWindow::stampsReadBackFromPdf()
         QCOMPARE(text.count(squeezed(QStringLiteral("示範門市"))), 2);
     }
     QVERIFY(platform.errorLog().isEmpty());
+}
+
+void TestPrintWindow::logo_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "png", "broken" or "missing"
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("picture") << QByteArray("png") << true;
+    QTest::newRow("unreadable file") << QByteArray("broken") << false;
+    QTest::newRow("missing file") << QByteArray("missing") << false;
+}
+
+// The logo stands at 800,500 twips at its own size; without one the corner
+// stays blank and the window still starts.
+void TestPrintWindow::logo()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, drawn);
+    ScriptedPlatform platform;
+    app().LogoFile = platform.tempPath() + QStringLiteral("/logo.png");
+    if (file == "png") {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        picture.setDotsPerMeterX(3780); // 96 dpi: 480 twips a side
+        picture.setDotsPerMeterY(3780);
+        QVERIFY(picture.save(app().LogoFile));
+    } else if (file == "broken") {
+        QVERIFY(xlstools::writeFile(app().LogoFile, "not a picture"));
+    }
+    frmPrint w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("報表預覽畫面"));
+    buildPages(w, 1, QStringLiteral("標題"));
+    const ReportDocument *doc = w.vsp();
+    QImage page(int(doc->pageWidth() / 10), int(doc->pageHeight() / 10), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    doc->renderPage(painter, 1, QRectF(0, 0, page.width(), page.height()));
+    painter.end();
+    // Inside the logo's square and just outside it, in tenths of twips.
+    QCOMPARE(page.pixelColor(80 + 24, 50 + 24) == QColor(Qt::red), drawn);
+    QVERIFY(page.pixelColor(80 + 60, 50 + 24) != QColor(Qt::red));
+    QVERIFY(platform.errorLog().isEmpty());
+    QVERIFY(platform.boxes.isEmpty());
 }
 
 void TestPrintWindow::pagingAndScreenReaderText()

@@ -182,7 +182,7 @@ private:
                     const QFont &font) const;
     void drawRow(const QStringList &cells, const QList<TableColumn> &columns, const QFont &font,
                  const QColor &shade, int border, const QList<QColor> &cellShades = {},
-                 const QList<QColor> &cellColors = {});
+                 const QList<QColor> &cellColors = {}, qreal height = -1);
     void startTablePage();
 
     QPageSize m_paper{QPageSize::A4};
