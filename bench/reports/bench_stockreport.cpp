@@ -152,7 +152,8 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
 
         // Where the time goes: the statements and walks without a document.
         timer.start();
-        stockreport::runStockReport(batches, screen->SeqLens(), [](const stockreport::StockLine &) {});
+        stockreport::runStockReport(batches, screen->SeqLens(),
+                                    [](const stockreport::StockLine &) {});
         walk << double(timer.nsecsElapsed()) / 1e6;
 
         const quint64 before = db::statementsRun();
@@ -214,8 +215,7 @@ int main(int argc, char *argv[])
             continue;
         }
         std::printf("== %s: %lld batches, %lld sold numbers, %d pages\n", qPrintable(kind),
-                    static_cast<long long>(r.batches), static_cast<long long>(r.soldSeen),
-                    r.pages);
+                    static_cast<long long>(r.batches), static_cast<long long>(r.soldSeen), r.pages);
         std::printf("(a) report to finished document: %.1f ms; streaming the sold numbers: "
                     "%.1f ms; ratio %.2f\n",
                     r.reportMs, r.streamMs, r.streamMs > 0 ? r.reportMs / r.streamMs : 0.0);

@@ -16,8 +16,15 @@ namespace platform {
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
 // YesNoDefaultNo: Yes and No with No as the default button.
-enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel,
-                        YesNoDefaultNo };
+enum class MsgButtons {
+    OK,
+    OKCancel,
+    AbortRetryIgnore,
+    YesNoCancel,
+    YesNo,
+    RetryCancel,
+    YesNoDefaultNo
+};
 // The answer codes keep the classic numbering, which callers compare with.
 enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 enum class MousePointer { Default, Hourglass };

@@ -128,8 +128,8 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
     m_vsFrame = new QFrame(this);
     m_vsFrame->setObjectName(QStringLiteral("vsFrame"));
     m_vsFrame->setFixedHeight(40);
-    m_cmdSetupPrinter =
-        button(m_vsFrame, QStringLiteral("cmdSetupPrinter"), QStringLiteral("指定印表機"), 90, 1200);
+    m_cmdSetupPrinter = button(m_vsFrame, QStringLiteral("cmdSetupPrinter"),
+                               QStringLiteral("指定印表機"), 90, 1200);
     m_cmdFirst = pictureButton(m_vsFrame, QStringLiteral("cmdFirst"), QStyle::SP_MediaSkipBackward,
                                QStringLiteral("第一頁"), 1950);
     m_cmdPrevious = pictureButton(m_vsFrame, QStringLiteral("cmdPrevious"),
@@ -144,7 +144,8 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
         button(m_vsFrame, QStringLiteral("cmdSaveDoc"), QStringLiteral("存檔CSV"), 5460, 900);
     m_cmdPrintPage =
         button(m_vsFrame, QStringLiteral("cmdPrintPage"), QStringLiteral("列印本頁"), 6420, 1095);
-    m_cmdPrint = button(m_vsFrame, QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"), 7575, 1095);
+    m_cmdPrint =
+        button(m_vsFrame, QStringLiteral("cmdPrint"), QStringLiteral("&P 列印"), 7575, 1095);
     m_cmdExit = button(m_vsFrame, QStringLiteral("cmdExit"), QStringLiteral("離開"), 9150, 1095);
     // Lets a person without a printer keep or mail any report.
     m_cmdSavePDF =

@@ -77,9 +77,9 @@ void frmPrint::cmdSaveXLS_Click()
             return;
         }
         if (!QFile::copy(sample, file)) {
-            WriteErrLog(QStringLiteral("frmPrint_cmdSaveXLS_Click"),
-                        failure(QStringLiteral("無法複製 ") + sample + QStringLiteral(" 到 ") +
-                                file));
+            WriteErrLog(
+                QStringLiteral("frmPrint_cmdSaveXLS_Click"),
+                failure(QStringLiteral("無法複製 ") + sample + QStringLiteral(" 到 ") + file));
             return;
         }
         // A read-only sample must not make the copy read-only.

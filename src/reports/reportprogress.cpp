@@ -21,8 +21,8 @@ bool ReportProgress::step(int done, int total)
         return false;
     const qint64 elapsed = m_clock.elapsed();
     if (!m_dialog && elapsed >= showAfterMs && done < total) {
-        m_dialog = std::make_unique<QProgressDialog>(m_title, QStringLiteral("取消"), 0, total,
-                                                     m_parent);
+        m_dialog =
+            std::make_unique<QProgressDialog>(m_title, QStringLiteral("取消"), 0, total, m_parent);
         m_dialog->setObjectName(QStringLiteral("reportProgress"));
         m_dialog->setWindowTitle(m_title);
         m_dialog->setWindowModality(Qt::WindowModal);

@@ -131,8 +131,8 @@ void fmQV310::ExecPrintCfgExit(bool print)
     SetBrowseMode();
     // Entering the browse mode empties the bar, so the result comes after it.
     if (print)
-        m_elaMsg->setText(LocalMsg(printed ? QStringLiteral("PrintOK")
-                                           : QStringLiteral("ErrorPrint")));
+        m_elaMsg->setText(
+            LocalMsg(printed ? QStringLiteral("PrintOK") : QStringLiteral("ErrorPrint")));
     platform::current().setMousePointer(platform::MousePointer::Default);
 }
 

@@ -9,8 +9,8 @@
 #include "scriptedplatform.h"
 
 #include <QDir>
-#include <QPainter>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -101,8 +101,7 @@ void TestPrintWindow::stampsReadBackFromPdf()
 
     const QStringList pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 2);
-    const QString date =
-        QLocale::system().toString(platform.clock.date(), QLocale::ShortFormat);
+    const QString date = QLocale::system().toString(platform.clock.date(), QLocale::ShortFormat);
     for (int page = 1; page <= 2; ++page) {
         const QString text = squeezed(pages[page - 1]);
         for (const QString &expected :
@@ -315,9 +314,10 @@ void TestPrintWindow::csvReadBack()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    QCOMPARE(QString::fromUtf8(bytes.mid(3)),
-             QStringLiteral("票卷庫存統計表,,,\r\n"
-                            "\"逗號,在內\",\"引號\"\"在內\",\"A00001->A00002\r\nA00005->A00009\",\r\n"));
+    QCOMPARE(
+        QString::fromUtf8(bytes.mid(3)),
+        QStringLiteral("票卷庫存統計表,,,\r\n"
+                       "\"逗號,在內\",\"引號\"\"在內\",\"A00001->A00002\r\nA00005->A00009\",\r\n"));
 }
 
 void TestPrintWindow::xlsReadBack_data()
@@ -357,21 +357,21 @@ void TestPrintWindow::xlsReadBack()
     QVERIFY2(platform.errorLog().isEmpty(), qPrintable(platform.errorLog()));
 
     const QJsonObject book = xlstools::readWithXlrd(file, false);
-    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    QVERIFY2(!book.contains(QStringLiteral("error")),
+             qPrintable(book.value(QStringLiteral("error")).toString()));
     const QJsonObject report = xlstools::sheet(book, QStringLiteral("REPORT"));
     QVERIFY(!report.isEmpty());
-    const QList<QStringList> rows{
-        {QStringLiteral("票卷庫存統計表"), QString(), QString()},
-        {QStringLiteral("O'Neil"), QStringLiteral("A00001->A00002\r\nA00005->A00009"),
-         QStringLiteral("3")}};
+    const QList<QStringList> rows{{QStringLiteral("票卷庫存統計表"), QString(), QString()},
+                                  {QStringLiteral("O'Neil"),
+                                   QStringLiteral("A00001->A00002\r\nA00005->A00009"),
+                                   QStringLiteral("3")}};
     if (sample) {
         // Below what the sample's sheet already holds; its other sheets stay.
         const int firstRow = report.value(QStringLiteral("nrows")).toInt() - 2;
         QVERIFY(firstRow > 0);
         QVERIFY(!xlstools::sheet(book, QStringLiteral("封面")).isEmpty());
         const QMap<QString, QJsonArray> cells = xlstools::cellsByPosition(report);
-        QCOMPARE(cells.value(QStringLiteral("%1,0").arg(firstRow)).at(1).toString(),
-                 rows[0][0]);
+        QCOMPARE(cells.value(QStringLiteral("%1,0").arg(firstRow)).at(1).toString(), rows[0][0]);
         QCOMPARE(cells.value(QStringLiteral("%1,0").arg(firstRow + 1)).at(1).toString(),
                  rows[1][0]);
         QCOMPARE(cells.value(QStringLiteral("%1,1").arg(firstRow + 1)).at(1).toString(),

@@ -116,8 +116,7 @@ bool ScriptedPlatform::printDocument(const ReportDocument &document, int from, i
             *error = QStringLiteral("printer refused");
         return false;
     }
-    const QString pdf =
-        m_temp.filePath(QStringLiteral("printout%1.pdf").arg(printouts.size() + 1));
+    const QString pdf = m_temp.filePath(QStringLiteral("printout%1.pdf").arg(printouts.size() + 1));
     QPdfWriter writer(pdf);
     if (!document.print(writer, from, to)) {
         if (error)

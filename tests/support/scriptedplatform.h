@@ -57,7 +57,7 @@ public:
     QMap<QString, QString> portDevices;     // port name ("COM3") -> device file
     QList<bool> printerSetupAnswers;        // taken in order; cancelled when empty
     bool printerFails = false;
-    std::function<void()> onProcessEvents;  // e.g. to press a progress window's cancel
+    std::function<void()> onProcessEvents; // e.g. to press a progress window's cancel
 
     // What the tests read.
     QList<Box> boxes;
@@ -109,8 +109,7 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     bool printerSetup() override;
-    bool printDocument(const ReportDocument &document, int from, int to,
-                       QString *error) override;
+    bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
     SettingsStore &settings() override { return m_store; }
     QString portDevice(const QString &portName) const override
     {

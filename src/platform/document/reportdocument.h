@@ -210,6 +210,8 @@ private:
     int m_tableBorder = BorderAll;
     bool m_tableActive = false;
     Table m_table;
+    QString m_parsedFormat; // separators and format of m_table.columns
+    QString m_parsedHeader;
 
     QString m_pageHeader;
     qreal m_headerFontSize = 12;

@@ -108,16 +108,23 @@ struct FontMeasures
 FontMeasures &measuresOf(const QFont &font, const QFontMetricsF &metrics)
 {
     static QHash<QString, FontMeasures> cache;
+    // Tables write many rows in one font, and fonts of one face, size and
+    // weight share their data, so the last one is compared first.
+    static QFont lastFont;
+    static FontMeasures *last = nullptr;
+    if (last && font == lastFont)
+        return *last;
     const QString key = font.key();
     auto it = cache.find(key);
     if (it == cache.end()) {
         FontMeasures m;
         const QRectF box(0, 0, 1e7, 1e7);
         m.firstLine = metrics.boundingRect(box, 0, QStringLiteral("Ag")).height();
-        m.nextLine =
-            metrics.boundingRect(box, 0, QStringLiteral("Ag\nAg")).height() - m.firstLine;
+        m.nextLine = metrics.boundingRect(box, 0, QStringLiteral("Ag\nAg")).height() - m.firstLine;
         it = cache.insert(key, m);
     }
+    lastFont = font;
+    last = &*it;
     return *it;
 }
 
@@ -169,8 +176,8 @@ qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColum
             if (it != measures.laidOut.constEnd()) {
                 cell = *it;
             } else {
-                cell = metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, text)
-                           .height();
+                cell =
+                    metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, text).height();
                 if (measures.laidOut.size() > 20000)
                     measures.laidOut.clear();
                 measures.laidOut.insert(key, cell);
@@ -222,11 +229,21 @@ void ReportDocument::startTablePage()
 bool ReportDocument::addTable(const QString &format, const QString &header, const QString &body,
                               const QColor &headerShade, const QColor &bodyShade, bool append)
 {
+    // A report appends row after row in one format under one header.
     QList<TableColumn> columns;
-    if (!parseFormat(format, &columns))
-        return false;
+    QList<QStringList> headerRows;
+    const QString formatKey = m_tableSeparators + format;
+    if (m_tableActive && formatKey == m_parsedFormat && header == m_parsedHeader) {
+        columns = m_table.columns;
+        headerRows = m_table.header;
+    } else {
+        if (!parseFormat(format, &columns))
+            return false;
+        headerRows = parseRows(header);
+        m_parsedFormat = formatKey;
+        m_parsedHeader = header;
+    }
     const QFont font = currentFont();
-    const QList<QStringList> headerRows = parseRows(header);
     const bool continuing = append && m_tableActive && m_overlay < 0;
     m_table.columns = columns;
     m_table.header = headerRows;
@@ -291,6 +308,7 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
     QStringList header;
     for (int column : std::as_const(modelColumns))
         header << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    m_parsedFormat.clear();
     m_table.columns = layout;
     m_table.header = {header};
     m_table.headerShade = gridHeaderShade;
