@@ -1,6 +1,8 @@
 // DesktopPlatform: the platform of a real run.
 #include "desktopplatform.h"
 
+#include "document/reportdocument.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QSysInfo>
@@ -44,6 +48,7 @@ MsgAnswer declined(MsgButtons buttons)
     case MsgButtons::OK:
         return MsgAnswer::OK;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return MsgAnswer::No;
     case MsgButtons::AbortRetryIgnore:
         return MsgAnswer::Abort;
@@ -203,6 +208,7 @@ MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButt
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         set = QMessageBox::Yes | QMessageBox::No;
         break;
     case MsgButtons::RetryCancel:
@@ -210,6 +216,8 @@ MsgAnswer DesktopPlatform::messageBox(const QString &text, MsgIcon icon, MsgButt
         break;
     }
     box.setStandardButtons(set);
+    if (buttons == MsgButtons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     const int clicked = box.exec();
     if (m_endRequested)
         return declined(buttons);
@@ -252,6 +260,34 @@ QString DesktopPlatform::saveFileName(const QString &title, const QString &folde
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
     return QFileDialog::getSaveFileName(
         nullptr, title, start, names.isEmpty() ? filter : names.join(QStringLiteral(";;")));
+}
+
+bool DesktopPlatform::printerSetup()
+{
+    if (m_endRequested)
+        return false;
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(m_printer.get());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DesktopPlatform::printDocument(const ReportDocument &document, int from, int to,
+                                    QString *error)
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!m_printer->isValid()) {
+        if (error)
+            *error = QStringLiteral("沒有可用的印表機");
+        return false;
+    }
+    m_printer->setDocName(QStringLiteral("QV310"));
+    if (document.print(*m_printer, from, to))
+        return true;
+    if (error)
+        *error = document.errorString();
+    return false;
 }
 
 QString DesktopPlatform::portDevice(const QString &portName) const

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QPrinter;
 class QSocketNotifier;
 
 // The platform of a real run: Qt widgets for the boxes, the system clock, the
@@ -48,6 +49,10 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
 
+    bool printerSetup() override;
+    bool printDocument(const ReportDocument &document, int from, int to,
+                       QString *error) override;
+
     SettingsStore &settings() override { return m_settings; }
     QString portDevice(const QString &portName) const override;
 
@@ -59,4 +64,5 @@ private:
     bool m_endRequested = false;
     int m_exitCode = 0;
     std::unique_ptr<QSocketNotifier> m_termination;
+    std::unique_ptr<QPrinter> m_printer; // the printer chosen last, kept for the run
 };

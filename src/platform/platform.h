@@ -6,6 +6,7 @@
 #include <QString>
 
 class QDialog;
+class ReportDocument;
 
 class SettingsStore;
 
@@ -14,7 +15,16 @@ class SettingsStore;
 namespace platform {
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
-enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+// YesNoDefaultNo: Yes and No with No as the default button.
+enum class MsgButtons {
+    OK,
+    OKCancel,
+    AbortRetryIgnore,
+    YesNoCancel,
+    YesNo,
+    RetryCancel,
+    YesNoDefaultNo
+};
 // The answer codes keep the classic numbering, which callers compare with.
 enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 enum class MousePointer { Default, Hourglass };
@@ -47,6 +57,12 @@ public:
     // The save-file dialog: the chosen path, or the empty text when cancelled.
     virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                                  const QString &proposedName) = 0;
+
+    // Printers: the set-up dialog (true when the person confirmed it), and
+    // pages from..to (to -1: the last) of a document on the chosen printer.
+    virtual bool printerSetup() = 0;
+    virtual bool printDocument(const ReportDocument &document, int from, int to,
+                               QString *error) = 0;
 
     // The per-user settings store that the suite's menu program writes.
     virtual SettingsStore &settings() = 0;

@@ -84,6 +84,7 @@ bool StockRangeWalk::add(const QString &sold)
     if (failed() || m_finished)
         return false;
     ++m_seen;
+    const qint64 seq = ticketSequence(sold, m_seqLens);
     if (m_previous.isEmpty()) {
         if (sold != m_first) {
             QString to;
@@ -91,13 +92,14 @@ bool StockRangeWalk::add(const QString &sold)
                 return false;
             addRange(m_first, to);
         }
-    } else if (ticketSequence(sold, m_seqLens) - ticketSequence(m_previous, m_seqLens) > 1) {
+    } else if (seq - m_previousSeq > 1) {
         QString from, to;
         if (!end(m_previous, 1, &from) || !end(sold, -1, &to))
             return false;
         addRange(from, to);
     }
     m_previous = sold;
+    m_previousSeq = seq;
     return true;
 }
 

@@ -61,6 +61,7 @@ private:
     QString m_last;
     int m_seqLens;
     QString m_previous;
+    qint64 m_previousSeq = 0;
     qint64 m_seen = 0;
     QString m_ranges;
     QString m_error;

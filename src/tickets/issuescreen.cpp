@@ -591,11 +591,6 @@ void fmQV310::SetUpdateMode()
     applyMode(ScreenMode::Update);
 }
 
-void fmQV310::SetPrintCfgMode()
-{
-    applyMode(ScreenMode::PrintCfg);
-}
-
 void fmQV310::EnableEdit(bool edit)
 {
     m_elaMsg->clear();

@@ -8,6 +8,7 @@
 #include <optional>
 
 class FlexGrid;
+class frmPrint;
 class MessageBar;
 class QCheckBox;
 class QKeyEvent;
@@ -114,6 +115,16 @@ public:
     // Leaves the column-choice mode: prints the list first when asked, then
     // puts the list back as it was and returns to browsing.
     void ExecPrintCfgExit(bool print);
+    void cmdPrint_Click();
+    // Prints the list as it looks (only the chosen columns when some were
+    // chosen) in the shared preview; false on a failure.
+    bool ExecPrintQry();
+    // The ticket stock report of every list row in a window of its own.
+    void cmdPrint1_Click();
+    // The preview window list printing shares, created on first use.
+    frmPrint *sharedPrintWindow();
+    // The file that keeps the list while columns are chosen.
+    static QString printSnapshotFile();
 
     // Ticket number look-up (issuescreen_lookup.cpp).
     // Opens the look-up window; its "顯示批次" shows the chosen batch.
@@ -207,4 +218,6 @@ private:
     void showRefusal(const struct BatchCheckResult &check);
     // Look-up.
     QPushButton *m_cmdLookup = nullptr;
+    // Printing.
+    frmPrint *m_frmPrint = nullptr;
 };

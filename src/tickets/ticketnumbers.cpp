@@ -3,7 +3,11 @@
 
 qint64 ticketSequence(const QString &ticketNo, int seqLens)
 {
-    const QString tail = seqLens > 0 ? ticketNo.right(seqLens) : QString();
+    // A view, not a copy: reports call this for every sold ticket.
+    const QStringView all(ticketNo);
+    const QStringView tail = seqLens <= 0           ? QStringView()
+                             : all.size() > seqLens ? all.last(seqLens)
+                                                    : all;
     qint64 value = 0;
     for (QChar c : tail) {
         if (c < u'0' || c > u'9')

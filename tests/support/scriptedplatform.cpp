@@ -2,6 +2,7 @@
 #include "scriptedplatform.h"
 
 #include "base/appcontext.h"
+#include "platform/document/reportdocument.h"
 #include "platform/textfile.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -97,6 +99,33 @@ QString ScriptedPlatform::saveFileName(const QString &title, const QString &fold
 {
     saveDialogs.append({title, folder, filter, proposedName});
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
+bool ScriptedPlatform::printerSetup()
+{
+    ++printerSetups;
+    return !printerSetupAnswers.isEmpty() && printerSetupAnswers.takeFirst();
+}
+
+// No printers on the test machines: every job becomes a PDF.
+bool ScriptedPlatform::printDocument(const ReportDocument &document, int from, int to,
+                                     QString *error)
+{
+    if (printerFails) {
+        if (error)
+            *error = QStringLiteral("printer refused");
+        return false;
+    }
+    const QString pdf = m_temp.filePath(QStringLiteral("printout%1.pdf").arg(printouts.size() + 1));
+    QPdfWriter writer(pdf);
+    if (!document.print(writer, from, to)) {
+        if (error)
+            *error = document.errorString();
+        return false;
+    }
+    const int last = to < 0 ? document.pageCount() : to;
+    printouts.append({pdf, from, to, last - from + 1});
+    return true;
 }
 
 void ScriptedPlatform::endProcess(int code)

@@ -55,6 +55,9 @@ public:
     std::function<void(QDialog &)> onDialog;
     std::function<void(const Box &)> onBox; // e.g. to check state while a box is up
     QMap<QString, QString> portDevices;     // port name ("COM3") -> device file
+    QList<bool> printerSetupAnswers;        // taken in order; cancelled when empty
+    bool printerFails = false;
+    std::function<void()> onProcessEvents; // e.g. to press a progress window's cancel
 
     // What the tests read.
     QList<Box> boxes;
@@ -62,6 +65,14 @@ public:
     QList<SaveDialog> saveDialogs;
     QList<platform::MousePointer> pointers;
     QList<int> sleeps;
+    // Each print job as a PDF file in the temporary folder, with its range.
+    struct Printout
+    {
+        QString pdf;
+        int from = 1, to = -1, pages = 0;
+    };
+    QList<Printout> printouts;
+    int printerSetups = 0;
     int beeps = 0;
     int processEventsCalls = 0;
     bool ended = false;
@@ -85,13 +96,20 @@ public:
     bool isNetworkAlive() const override { return networkAlive; }
     void beep() override { ++beeps; }
     void sleepMs(int milliseconds) override { sleeps.append(milliseconds); }
-    void processEvents() override { ++processEventsCalls; }
+    void processEvents() override
+    {
+        ++processEventsCalls;
+        if (onProcessEvents)
+            onProcessEvents();
+    }
     void setMousePointer(platform::MousePointer pointer) override { pointers.append(pointer); }
     platform::MsgAnswer messageBox(const QString &text, platform::MsgIcon icon,
                                    platform::MsgButtons buttons, const QString &title) override;
     int execDialog(QDialog &dialog) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
+    bool printerSetup() override;
+    bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
     SettingsStore &settings() override { return m_store; }
     QString portDevice(const QString &portName) const override
     {

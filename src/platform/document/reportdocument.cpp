@@ -4,6 +4,7 @@
 #include "reportdocument.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 
 namespace {
@@ -41,6 +42,13 @@ qreal ReportDocument::pageHeight() const
 
 QFont ReportDocument::fontFor(const QString &name, qreal points, bool bold)
 {
+    // One font object per face, size and weight: items share it, and text
+    // measuring finds its engines at once instead of resolving them again.
+    static QHash<QString, QFont> fonts;
+    const QString key = name + u'|' + QString::number(points) + (bold ? u'B' : u'R');
+    auto it = fonts.constFind(key);
+    if (it != fonts.constEnd())
+        return *it;
     QFont font;
     QStringList families{QStringLiteral("DejaVu Sans")};
     const QString face = chineseFace(name);
@@ -52,6 +60,7 @@ QFont ReportDocument::fontFor(const QString &name, qreal points, bool bold)
     font.setPixelSize(qMax(1, qRound(points * 20)));
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    fonts.insert(key, font);
     return font;
 }
 

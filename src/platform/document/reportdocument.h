@@ -182,7 +182,7 @@ private:
                     const QFont &font) const;
     void drawRow(const QStringList &cells, const QList<TableColumn> &columns, const QFont &font,
                  const QColor &shade, int border, const QList<QColor> &cellShades = {},
-                 const QList<QColor> &cellColors = {});
+                 const QList<QColor> &cellColors = {}, qreal height = -1);
     void startTablePage();
 
     QPageSize m_paper{QPageSize::A4};
@@ -210,6 +210,8 @@ private:
     int m_tableBorder = BorderAll;
     bool m_tableActive = false;
     Table m_table;
+    QString m_parsedFormat; // separators and format of m_table.columns
+    QString m_parsedHeader;
 
     QString m_pageHeader;
     qreal m_headerFontSize = 12;

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QFontMetricsF>
+#include <QHash>
 
 namespace {
 
@@ -89,26 +90,111 @@ QList<QStringList> ReportDocument::parseRows(const QString &text) const
     return rows;
 }
 
+namespace {
+
+// What tables measure of a font, kept per font: the advance of each Latin
+// character, and the height of one line and of each further one. Most cells
+// of numbers and codes fit on their lines, and adding advances is far cheaper
+// than laying the text out; any other cell is laid out as before.
+struct FontMeasures
+{
+    QHash<char16_t, qreal> advances;
+    // Laid-out heights by width and text: names and titles come again and again.
+    QHash<QPair<qreal, QString>, qreal> laidOut;
+    qreal firstLine = 0;
+    qreal nextLine = 0;
+};
+
+FontMeasures &measuresOf(const QFont &font, const QFontMetricsF &metrics)
+{
+    static QHash<QString, FontMeasures> cache;
+    // Tables write many rows in one font, and fonts of one face, size and
+    // weight share their data, so the last one is compared first.
+    static QFont lastFont;
+    static FontMeasures *last = nullptr;
+    if (last && font == lastFont)
+        return *last;
+    const QString key = font.key();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        FontMeasures m;
+        const QRectF box(0, 0, 1e7, 1e7);
+        m.firstLine = metrics.boundingRect(box, 0, QStringLiteral("Ag")).height();
+        m.nextLine = metrics.boundingRect(box, 0, QStringLiteral("Ag\nAg")).height() - m.firstLine;
+        it = cache.insert(key, m);
+    }
+    lastFont = font;
+    last = &*it;
+    return *it;
+}
+
+// The height of a text whose lines all fit the width unbroken, or -1 when
+// one may not.
+qreal unbrokenHeight(const QString &text, qreal width, const QFontMetricsF &metrics,
+                     FontMeasures &m)
+{
+    // Shaping never makes a line much wider than its characters side by side.
+    const qreal room = width * 0.97 - 1;
+    int lines = 1;
+    qreal line = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            ++lines;
+            line = 0;
+            continue;
+        }
+        // Other scripts come from fallback faces with lines of their own height.
+        if (c.unicode() >= 0x250 || c.category() == QChar::Mark_NonSpacing)
+            return -1;
+        auto it = m.advances.find(c.unicode());
+        if (it == m.advances.end())
+            it = m.advances.insert(c.unicode(), metrics.horizontalAdvance(QString(c)));
+        line += *it;
+        if (line > room)
+            return -1;
+    }
+    return m.firstLine + (lines - 1) * m.nextLine;
+}
+
+} // namespace
+
 qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColumn> &columns,
                                 const QFont &font) const
 {
     const QFontMetricsF metrics(font);
+    FontMeasures &measures = measuresOf(font, metrics);
     qreal height = metrics.height();
     for (qsizetype i = 0; i < columns.size() && i < cells.size(); ++i) {
         const QString text = cellText(cells[i]);
         if (text.isEmpty())
             continue;
-        const QRectF box(0, 0, qMax<qreal>(1, columns[i].width - 2 * cellPadX), 1e7);
-        height = qMax(height, metrics.boundingRect(box, Qt::TextWordWrap, text).height());
+        const qreal width = qMax<qreal>(1, columns[i].width - 2 * cellPadX);
+        qreal cell = unbrokenHeight(text, width, metrics, measures);
+        if (cell < 0) {
+            const QPair<qreal, QString> key(width, text);
+            auto it = measures.laidOut.constFind(key);
+            if (it != measures.laidOut.constEnd()) {
+                cell = *it;
+            } else {
+                cell =
+                    metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, text).height();
+                if (measures.laidOut.size() > 20000)
+                    measures.laidOut.clear();
+                measures.laidOut.insert(key, cell);
+            }
+        }
+        height = qMax(height, cell);
     }
     return height + 2 * cellPadY;
 }
 
 void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> &columns,
                              const QFont &font, const QColor &shade, int border,
-                             const QList<QColor> &cellShades, const QList<QColor> &cellColors)
+                             const QList<QColor> &cellShades, const QList<QColor> &cellColors,
+                             qreal height)
 {
-    const qreal height = rowHeight(cells, columns, font);
+    if (height < 0)
+        height = rowHeight(cells, columns, font);
     qreal x = m_marginLeft;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QRectF cell(x, m_y, columns[i].width, height);
@@ -143,11 +229,21 @@ void ReportDocument::startTablePage()
 bool ReportDocument::addTable(const QString &format, const QString &header, const QString &body,
                               const QColor &headerShade, const QColor &bodyShade, bool append)
 {
+    // A report appends row after row in one format under one header.
     QList<TableColumn> columns;
-    if (!parseFormat(format, &columns))
-        return false;
+    QList<QStringList> headerRows;
+    const QString formatKey = m_tableSeparators + format;
+    if (m_tableActive && formatKey == m_parsedFormat && header == m_parsedHeader) {
+        columns = m_table.columns;
+        headerRows = m_table.header;
+    } else {
+        if (!parseFormat(format, &columns))
+            return false;
+        headerRows = parseRows(header);
+        m_parsedFormat = formatKey;
+        m_parsedHeader = header;
+    }
     const QFont font = currentFont();
-    const QList<QStringList> headerRows = parseRows(header);
     const bool continuing = append && m_tableActive && m_overlay < 0;
     m_table.columns = columns;
     m_table.header = headerRows;
@@ -173,7 +269,7 @@ bool ReportDocument::addTable(const QString &format, const QString &header, cons
         if (m_overlay < 0 && m_y + height > bottomLimit() &&
             (m_table.rowOnPage || (continuing && m_y > m_table.top)))
             startTablePage();
-        drawRow(row, columns, font, bodyShade, m_tableBorder);
+        drawRow(row, columns, font, bodyShade, m_tableBorder, {}, {}, height);
         m_table.rowOnPage = true;
     }
     m_x = m_marginLeft;
@@ -212,6 +308,7 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
     QStringList header;
     for (int column : std::as_const(modelColumns))
         header << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    m_parsedFormat.clear();
     m_table.columns = layout;
     m_table.header = {header};
     m_table.headerShade = gridHeaderShade;
@@ -234,10 +331,10 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
             shades << colourOf(index.data(Qt::BackgroundRole));
             colors << colourOf(index.data(Qt::ForegroundRole));
         }
-        if (m_overlay < 0 && m_y + rowHeight(cells, layout, font) > bottomLimit() &&
-            m_table.rowOnPage)
+        const qreal height = rowHeight(cells, layout, font);
+        if (m_overlay < 0 && m_y + height > bottomLimit() && m_table.rowOnPage)
             startTablePage();
-        drawRow(cells, layout, font, QColor(), BorderAll, shades, colors);
+        drawRow(cells, layout, font, QColor(), BorderAll, shades, colors, height);
         m_table.rowOnPage = true;
     }
     m_tableActive = false;
