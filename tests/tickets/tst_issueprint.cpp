@@ -258,10 +258,9 @@ void TestIssuePrint::columnChoice()
         if (auto *w = qobject_cast<frmPrint *>(&dialog))
             page = w->vsp()->pageText(1);
     };
-    if (confirm)
-        screen.ExecPrintCfgExit(true);
-    else
-        screen.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    screen
+        .findChild<QPushButton *>(confirm ? QStringLiteral("cmdExec") : QStringLiteral("cmdCancel"))
+        ->click();
 
     QCOMPARE(screen.screenMode(), ScreenMode::Browse);
     QCOMPARE(lookOf(list).titles, before.titles);
