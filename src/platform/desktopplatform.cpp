@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QSysInfo>
@@ -277,6 +278,19 @@ bool DesktopPlatform::printDocument(const ReportDocument &document, int from, in
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // A machine without a printer still gets the print dialog, whose
+    // "print to file" keeps the pages as a PDF.
+    // (Qt then sets the printer to a PDF with no file, which cannot start.)
+    const bool noPrinter =
+        QPrinterInfo::availablePrinters().isEmpty() && m_printer->outputFileName().isEmpty();
+    if (noPrinter && !m_endRequested) {
+        QPrintDialog dialog(m_printer.get());
+        if (dialog.exec() != QDialog::Accepted) {
+            if (error)
+                *error = QStringLiteral("沒有可用的印表機");
+            return false;
+        }
+    }
     if (!m_printer->isValid()) {
         if (error)
             *error = QStringLiteral("沒有可用的印表機");
@@ -285,6 +299,13 @@ bool DesktopPlatform::printDocument(const ReportDocument &document, int from, in
     m_printer->setDocName(QStringLiteral("QV310"));
     if (document.print(*m_printer, from, to))
         return true;
+    // A printer the system names but cannot open: let the person choose
+    // another one, or a file, once.
+    if (!noPrinter && !m_endRequested) {
+        QPrintDialog dialog(m_printer.get());
+        if (dialog.exec() == QDialog::Accepted && document.print(*m_printer, from, to))
+            return true;
+    }
     if (error)
         *error = document.errorString();
     return false;

@@ -119,7 +119,9 @@ frmPrint::frmPrint(QWidget *parent) : QDialog(parent)
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0, 0, 128));
     setPalette(dark);
-    dialogs::sizeTwips(this, 10335, 8460);
+    // Wider than the strip of the standard buttons by the PDF button beside
+    // them, so it is not cut off where no window manager maximises us.
+    dialogs::sizeTwips(this, 11445, 8460);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -262,9 +264,13 @@ void frmPrint::vsp_EndDoc()
 {
     const AppContext &c = app();
     const int pages = m_vsp->pageCount();
-    const QString printed =
-        QStringLiteral("列印時間: ") +
-        QLocale::system().toString(platform::current().now().date(), QLocale::ShortFormat);
+    // A machine with no locale set would print "13 Dec 2026" among the
+    // Chinese; the reports then take Taiwan's short form.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::Chinese, QLocale::Taiwan);
+    const QString printed = QStringLiteral("列印時間: ") +
+                            locale.toString(platform::current().now().date(), QLocale::ShortFormat);
     for (int page = 1; page <= pages; ++page) {
         if (!m_vsp->openPage(page)) {
             WriteErrLog(QStringLiteral("frmPrint_vsp_EndDoc"), failure(m_vsp->errorString()));

@@ -249,7 +249,7 @@ void TestReportDocument::tableFormats()
 
 void TestReportDocument::gridAsItLooks()
 {
-    QStandardItemModel model(60, 3);
+    QStandardItemModel model(200, 3);
     model.setHorizontalHeaderLabels(
         {QStringLiteral("批次號"), QStringLiteral("序號"), QStringLiteral("發行張數")});
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -271,7 +271,7 @@ void TestReportDocument::gridAsItLooks()
     QVERIFY(first.startsWith(QStringLiteral("檔案資料查詢列印\n發行張數\t批次號\n100\tB1\n")));
     QVERIFY(!first.contains(QStringLiteral("hidden")));
     QVERIFY(doc.pageText(doc.pageCount()).contains(QStringLiteral("發行張數\t批次號\n")));
-    QVERIFY(doc.pageText(doc.pageCount()).endsWith(QStringLiteral("6000\tB60")));
+    QVERIFY(doc.pageText(doc.pageCount()).endsWith(QStringLiteral("20000\tB200")));
 
     // An empty grid still gives a page with its header.
     QStandardItemModel empty(0, 2);

@@ -101,7 +101,11 @@ void TestPrintWindow::stampsReadBackFromPdf()
 
     const QStringList pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 2);
-    const QString date = QLocale::system().toString(platform.clock.date(), QLocale::ShortFormat);
+    // The system's short form, Taiwan's where no locale is set.
+    const QLocale system = QLocale::system();
+    const QLocale locale =
+        system.language() == QLocale::C ? QLocale(QLocale::Chinese, QLocale::Taiwan) : system;
+    const QString date = locale.toString(platform.clock.date(), QLocale::ShortFormat);
     for (int page = 1; page <= 2; ++page) {
         const QString text = squeezed(pages[page - 1]);
         for (const QString &expected :

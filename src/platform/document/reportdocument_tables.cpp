@@ -3,6 +3,7 @@
 
 #include "reportdocument.h"
 
+#include <algorithm>
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QFontMetricsF>
@@ -300,10 +301,9 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
     if (layout.isEmpty())
         return;
     const qreal room = pageWidth() - m_marginLeft - m_marginRight;
-    if (total > room) {
-        for (TableColumn &c : layout)
-            c.width *= room / total;
-    }
+    const qreal shrink = total > room ? room / total : 1.0;
+    for (TableColumn &c : layout)
+        c.width *= shrink;
 
     QStringList header;
     for (int column : std::as_const(modelColumns))
@@ -315,7 +315,11 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
     m_table.border = BorderAll;
     m_tableActive = true;
     target();
-    const QFont font = currentFont();
+    // The text shrinks with the columns, so a grid wider than the page keeps
+    // every value whole instead of cutting codes and dates.
+    const QFont font = shrink < 1.0
+                           ? fontFor(m_fontName, std::max(4.0, m_fontSize * shrink), m_fontBold)
+                           : currentFont();
     m_x = m_marginLeft;
     if (m_overlay < 0 && m_y + 2 * rowHeight(header, layout, font) > bottomLimit() &&
         m_y > m_marginTop)
