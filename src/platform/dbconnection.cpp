@@ -216,13 +216,28 @@ QMap<QString, QString> parseConnectionString(const QString &connectionString)
 QString maskPassword(const QString &connectionString)
 {
     // Whatever the value holds, its quoting included; a value whose quoting
-    // never closes may hold anything after it, so that goes too.
-    QString masked = connectionString;
-    const QList<Pair> pairs = pairsOf(connectionString);
-    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
-        if (it->unterminated || isPasswordKey(it->key))
-            masked.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("****"));
+    // never closes may hold anything after it, so that goes too. A crafted
+    // string can read differently with and without OLE DB quotes (a
+    // Provider inside a quoted value), so what either reading calls a
+    // password goes.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (Quoting quoting : {Quoting::Odbc, Quoting::OleDb}) {
+        for (const Pair &p : splitPairs(connectionString, quoting)) {
+            if (p.unterminated || isPasswordKey(p.key))
+                spans.append({p.valueStart, p.valueEnd});
+        }
     }
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<qsizetype, qsizetype>> merged;
+    for (const auto &span : std::as_const(spans)) {
+        if (!merged.isEmpty() && span.first <= merged.last().second)
+            merged.last().second = qMax(merged.last().second, span.second);
+        else
+            merged.append(span);
+    }
+    QString masked = connectionString;
+    for (auto it = merged.crbegin(); it != merged.crend(); ++it)
+        masked.replace(it->first, it->second - it->first, QStringLiteral("****"));
     return masked;
 }
 
