@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         xls::appendRowsToStream(doc.entries[index].content, QStringLiteral("REPORT"), rows, 2);
     if (outcome.ok()) {
         // What was accepted once takes another row the same way.
-        if (!xls::appendRowsToStream(outcome.stream, QStringLiteral("REPORT"), rows, 2).ok())
+        const xls::AppendOutcome again =
+            xls::appendRowsToStream(outcome.stream, QStringLiteral("REPORT"), rows, 2);
+        if (!again.ok()) {
+            std::fprintf(stderr, "second append refused: %s\n", qPrintable(again.reason));
             std::abort();
+        }
     }
     return 0;
 }
