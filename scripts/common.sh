@@ -28,10 +28,64 @@ install_packages() {
     fi
 }
 
+# build_all [DIR [CMAKE-OPTION...]]: the build folder, $BUILD unless given.
 build_all() {
-    echo "== building in $BUILD"
+    local dir=${1:-$BUILD}
+    shift || true
+    echo "== building in $dir"
     # ccache keeps rebuilds of a second work tree or a clean clone short.
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# start_test_postgres: a private PostgreSQL server on 127.0.0.1:$QV310_PG_PORT
+# (55432 when unset), stopped and removed when the script exits; sets
+# QV310_TEST_PG and a private ODBC driver registry.
+start_test_postgres() {
+    PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+    PGPORT=${QV310_PG_PORT:-55432}
+    PGWORK=$(mktemp -d /tmp/qv310-pg.XXXXXX)
+    PGUSER=qv310
+    PGPASS=qv310-test
+    chown postgres "$PGWORK" 2>/dev/null || true
+    mkdir -p "$PGWORK/data" "$PGWORK/sock"
+    chown postgres "$PGWORK/data" "$PGWORK/sock" 2>/dev/null || true
+    echo "$PGPASS" > "$PGWORK/pw"
+    chmod 644 "$PGWORK/pw"
+
+    as_postgres() {
+        if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+    }
+
+    stop_server() {
+        as_postgres "$PGBIN/pg_ctl" -D "$PGWORK/data" -m immediate stop >/dev/null 2>&1 || true
+        rm -rf "$PGWORK"
+    }
+    trap stop_server EXIT
+
+    echo "== starting PostgreSQL on 127.0.0.1:$PGPORT"
+    as_postgres "$PGBIN/initdb" -D "$PGWORK/data" -U "$PGUSER" --pwfile="$PGWORK/pw" \
+        --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
+    as_postgres "$PGBIN/pg_ctl" -D "$PGWORK/data" -l "$PGWORK/server.log" -w \
+        -o "-p $PGPORT -c listen_addresses=127.0.0.1 -k $PGWORK/sock -c fsync=off -c max_connections=200" start >/dev/null
+
+    export QV310_TEST_PG="Server=127.0.0.1;Port=$PGPORT;Uid=$PGUSER;Pwd=$PGPASS"
+
+    # ODBC drivers registered privately, without the driver's per-process trace logs.
+    export ODBCSYSINI="$PGWORK/odbc"
+    mkdir -p "$ODBCSYSINI"
+    cat > "$ODBCSYSINI/odbcinst.ini" <<INI
+[PostgreSQL Unicode]
+Driver=psqlodbcw.so
+CommLog=0
+Debug=0
+
+[SQLite3]
+Driver=libsqlite3odbc.so
+
+[QV310 SQLite ODBC]
+Driver=libsqlite3odbc.so
+INI
+    touch "$ODBCSYSINI/odbc.ini"
 }

@@ -50,6 +50,9 @@ struct AppContext
     // Seconds a statement keeps trying while the database is locked by
     // another workstation (settings key DBLockWait).
     int DBLockWait = db::DefaultLockWaitSeconds;
+    // Seconds a statement waits on a database server that stopped answering
+    // (settings key DBTimeout; 0: the system's own limits).
+    int DBTimeout = db::DefaultServerTimeoutSeconds;
 
     // User hand-over (SetRight).
     QString UserID;

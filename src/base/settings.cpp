@@ -57,6 +57,10 @@ void InitGlobal(const QString &settingsName, const QString &folder)
     const int lockWait =
         IniGetString(c.IniFile, section, QStringLiteral("DBLockWait")).trimmed().toInt(&numeric);
     c.DBLockWait = numeric && lockWait >= 0 ? lockWait : db::DefaultLockWaitSeconds;
+    const int serverTimeout =
+        IniGetString(c.IniFile, section, QStringLiteral("DBTimeout")).trimmed().toInt(&numeric);
+    c.DBTimeout = numeric && serverTimeout >= 0 ? serverTimeout : db::DefaultServerTimeoutSeconds;
+    db::setServerTimeout(c.DBTimeout);
     c.LoginWS = GetWorkstationName();
     c.DateQuote = QStringLiteral("'");
 }

@@ -69,12 +69,17 @@ bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int comman
 {
     conn.reset();
     ErrInfo err;
-    conn = db::Connection::open(connectionString, 9, commandTimeout, &err);
+    conn = db::Connection::open(connectionString, 9, commandTimeout, &err, app().DBTimeout);
     if (!conn) {
         WriteErrLogQuiet(QStringLiteral("ConnectADO:") + db::maskPassword(connectionString), err);
         return false;
     }
     conn->setLockWait(app().DBLockWait);
+    // A failed statement is trapped by its routine; the reconnection (or its
+    // failure) is only noted, under the data source, which holds no login.
+    db::setReconnectReporter([](const db::Connection &lost, bool, const ErrInfo &e) {
+        WriteErrLogQuiet(QStringLiteral("ConnectADO:") + lost.dataSource(), e);
+    });
     return true;
 }
 

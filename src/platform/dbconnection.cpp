@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace db {
@@ -135,6 +136,13 @@ QString firstOf(const QMap<QString, QString> &map, std::initializer_list<const c
 
 int g_connectionCounter = 0;
 quint64 g_statements = 0;
+int g_serverTimeout = DefaultServerTimeoutSeconds;
+
+ReconnectReporter &reconnectReporter()
+{
+    static ReconnectReporter reporter;
+    return reporter;
+}
 
 // Left(text, n) and Right(text, n) as the suite's SQL uses them. SQLite has
 // neither and its grammar reserves the names for joins, so statements reach it
@@ -208,13 +216,28 @@ QMap<QString, QString> parseConnectionString(const QString &connectionString)
 QString maskPassword(const QString &connectionString)
 {
     // Whatever the value holds, its quoting included; a value whose quoting
-    // never closes may hold anything after it, so that goes too.
-    QString masked = connectionString;
-    const QList<Pair> pairs = pairsOf(connectionString);
-    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
-        if (it->unterminated || isPasswordKey(it->key))
-            masked.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("****"));
+    // never closes may hold anything after it, so that goes too. A crafted
+    // string can read differently with and without OLE DB quotes (a
+    // Provider inside a quoted value), so what either reading calls a
+    // password goes.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (Quoting quoting : {Quoting::Odbc, Quoting::OleDb}) {
+        for (const Pair &p : splitPairs(connectionString, quoting)) {
+            if (p.unterminated || isPasswordKey(p.key))
+                spans.append({p.valueStart, p.valueEnd});
+        }
     }
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<qsizetype, qsizetype>> merged;
+    for (const auto &span : std::as_const(spans)) {
+        if (!merged.isEmpty() && span.first <= merged.last().second)
+            merged.last().second = qMax(merged.last().second, span.second);
+        else
+            merged.append(span);
+    }
+    QString masked = connectionString;
+    for (auto it = merged.crbegin(); it != merged.crend(); ++it)
+        masked.replace(it->first, it->second - it->first, QStringLiteral("****"));
     return masked;
 }
 
@@ -271,6 +294,21 @@ ConnectionTarget resolveConnectionString(const QString &connectionString)
     return target;
 }
 
+void setServerTimeout(int seconds)
+{
+    g_serverTimeout = qMax(0, seconds);
+}
+
+int serverTimeout()
+{
+    return g_serverTimeout;
+}
+
+void setReconnectReporter(ReconnectReporter reporter)
+{
+    reconnectReporter() = std::move(reporter);
+}
+
 quint64 statementsRun()
 {
     return g_statements;
@@ -285,7 +323,7 @@ Connection::~Connection()
 }
 
 std::unique_ptr<Connection> Connection::open(const QString &connectionString, int connectTimeout,
-                                             int commandTimeout, ErrInfo *err)
+                                             int commandTimeout, ErrInfo *err, int serverTimeout)
 {
     const ConnectionTarget target = resolveConnectionString(connectionString);
     auto fail = [err](int number, const QString &text) {
@@ -322,6 +360,17 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
         c->m_db.setPassword(target.password);
         if (connectTimeout > 0)
             options << QStringLiteral("connect_timeout=%1").arg(connectTimeout);
+        if (serverTimeout < 0)
+            serverTimeout = g_serverTimeout;
+        if (serverTimeout > 0) {
+            // Unanswered data gives up after the time-out, and an idle
+            // connection is probed so a vanished server shows within it too.
+            options << QStringLiteral("tcp_user_timeout=%1").arg(qint64(serverTimeout) * 1000)
+                    << QStringLiteral("keepalives=1")
+                    << QStringLiteral("keepalives_idle=%1").arg(qMax(1, serverTimeout / 3))
+                    << QStringLiteral("keepalives_interval=%1").arg(qMax(1, serverTimeout / 9))
+                    << QStringLiteral("keepalives_count=3");
+        }
     } else if (connectTimeout > 0) {
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeout);
     }
@@ -366,6 +415,56 @@ bool Connection::retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrI
     return ok;
 }
 
+bool Connection::isLost() const
+{
+    if (m_db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    // Qt closes the database itself after some failures.
+    if (!m_db.isOpen())
+        return true;
+    const QVariant handle = m_db.driver()->handle();
+    const char *type = handle.typeName();
+    if (!handle.isValid() || !type ||
+        (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0))
+        return false;
+    PGconn *pg = *static_cast<PGconn *const *>(handle.data());
+    if (!pg)
+        return true;
+    // Reads what already waits on the socket, without blocking: a server
+    // that went away has sent its last words and closed, and the second read
+    // meets the end of the stream, which marks the connection bad.
+    for (int i = 0; i < 2 && PQstatus(pg) == CONNECTION_OK; ++i) {
+        if (!PQconsumeInput(pg))
+            break;
+    }
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
+bool Connection::reconnectIfLost(ErrInfo *err)
+{
+    if (!isLost())
+        return true;
+    if (m_transactionOpen) {
+        if (err)
+            *err = {3709, QStringLiteral("與資料庫的連線已中斷, 交易已取消")};
+        return false;
+    }
+    m_db.close();
+    ErrInfo e;
+    const bool ok = m_db.open();
+    if (ok) {
+        e = {3709, QStringLiteral("與資料庫的連線曾中斷, 已重新連線")};
+    } else {
+        e = errorOf(m_db.lastError());
+        e.description = QStringLiteral("與資料庫的連線已中斷, 重新連線失敗: ") + e.description;
+        if (err)
+            *err = e;
+    }
+    if (reconnectReporter())
+        reconnectReporter()(*this, ok, e);
+    return ok;
+}
+
 bool Connection::inTransaction() const
 {
     if (m_db.driverName() == QLatin1String("QSQLITE"))
@@ -376,6 +475,8 @@ bool Connection::inTransaction() const
 bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 {
     ++g_statements;
+    if (!reconnectIfLost(err))
+        return false;
     auto run = [&](ErrInfo &e) {
         q = QSqlQuery(m_db);
         q.setForwardOnly(true);
@@ -391,6 +492,8 @@ bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
     ++g_statements;
+    if (!reconnectIfLost(err))
+        return false;
     auto run = [&](ErrInfo &e) {
         QSqlQuery q(m_db);
         if (!q.exec(dialect(sql))) {
@@ -412,6 +515,8 @@ QString Connection::dialect(const QString &sql) const
 bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
                                QVariantMap &outputs, ErrInfo *err)
 {
+    if (!reconnectIfLost(err))
+        return false;
     // A procedure that failed has undone its own work, so it can run again.
     auto run = [&](ErrInfo &e) { return callProcedureOnce(name, inputs, outputs, &e); };
     return retryOnLock(run, err);
@@ -476,6 +581,8 @@ QString Connection::rowLockClause() const
 
 bool Connection::beginTransaction(ErrInfo *err)
 {
+    if (!reconnectIfLost(err))
+        return false;
     if (!m_db.transaction()) {
         if (err)
             *err = errorOf(m_db.lastError());

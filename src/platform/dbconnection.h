@@ -53,6 +53,9 @@ ConnectionTarget resolveConnectionString(const QString &connectionString);
 
 // How long a connection keeps trying when the database is locked, unless set.
 constexpr int DefaultLockWaitSeconds = 60;
+// How long a statement waits on a database server that stopped answering
+// (the network or the machine gone), unless set.
+constexpr int DefaultServerTimeoutSeconds = 30;
 
 // A statement as SQLite takes it: calls of Left( and Right( outside text
 // literals go to functions the connection registers under other names.
@@ -62,6 +65,18 @@ QString sqliteDialect(const QString &sql);
 // count the statements of one user action by it.
 quint64 statementsRun();
 
+class Connection;
+
+// The wait for a server that stopped answering, for connections opened
+// without one of their own; seconds, 0 for the system's limits.
+void setServerTimeout(int seconds);
+int serverTimeout();
+
+// Hears of every reconnection of a lost connection, and of every failed one.
+using ReconnectReporter =
+    std::function<void(const Connection &, bool reconnected, const ErrInfo &)>;
+void setReconnectReporter(ReconnectReporter reporter);
+
 class Connection
 {
 public:
@@ -69,10 +84,13 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Opens a new connection; timeouts in seconds, 0 for none. On failure
+    // Opens a new connection; timeouts in seconds, 0 for none. serverTimeout
+    // bounds the wait for a server that stopped answering (PostgreSQL; 0
+    // leaves it to the system, -1 takes the process's setting). On failure
     // returns null and fills err.
     static std::unique_ptr<Connection> open(const QString &connectionString, int connectTimeout,
-                                            int commandTimeout, ErrInfo *err);
+                                            int commandTimeout, ErrInfo *err,
+                                            int serverTimeout = -1);
 
     QString connectionString() const { return m_connectionString; }
     QString provider() const { return m_provider; }
@@ -93,6 +111,13 @@ public:
     // or inside another such call run once and leave the repeating to the
     // caller.
     bool retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrInfo *err = nullptr);
+
+    // A statement that finds the connection to the server lost, outside a
+    // transaction, opens it again once before it runs (and tells the
+    // reconnection reporter); a transaction that lost its connection is
+    // gone, and its statements fail until it ends.
+    // True when the server has dropped the connection (PostgreSQL).
+    bool isLost() const;
 
     // Runs a query; q is left before its first row, forward only.
     bool select(const QString &sql, QSqlQuery &q, ErrInfo *err = nullptr);
@@ -129,6 +154,7 @@ private:
 
     bool callProcedureOnce(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
                            ErrInfo *err);
+    bool reconnectIfLost(ErrInfo *err);
 
     QSqlDatabase m_db;
     QString m_name;

@@ -16,7 +16,11 @@ ErrInfo errorOf(const QSqlError &error)
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("資料庫錯誤");
-    return {number, text, isLockConflict(error)};
+    const bool lock = isLockConflict(error);
+    // The driver's own words stay for whoever reads the error file.
+    if (lock)
+        text = QStringLiteral("資料庫正被其他工作站使用中, 請稍後再試 (") + text + u')';
+    return {number, text, lock};
 }
 
 bool isLockConflict(const QSqlError &error)

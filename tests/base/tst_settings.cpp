@@ -33,6 +33,8 @@ private slots:
     void initGlobalDefaults();
     void lockWait_data();
     void lockWait();
+    void serverTimeout_data();
+    void serverTimeout();
     void existFileAndDir();
     void settingsStoreRoundTrip();
 };
@@ -174,6 +176,30 @@ void TestSettings::lockWait()
         writeFile(platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI"), ini);
     InitGlobal();
     QCOMPARE(app().DBLockWait, seconds);
+}
+
+void TestSettings::serverTimeout_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("no settings file") << QByteArray() << 30;
+    QTest::newRow("set") << QByteArray("[PARAM]\nDBTimeout=12\n") << 12;
+    QTest::newRow("system limits") << QByteArray("[PARAM]\nDBTimeout=0\n") << 0;
+    QTest::newRow("negative") << QByteArray("[PARAM]\nDBTimeout=-1\n") << 30;
+    QTest::newRow("not a number") << QByteArray("[PARAM]\nDBTimeout=soon\n") << 30;
+}
+
+void TestSettings::serverTimeout()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, seconds);
+    ScriptedPlatform platform;
+    if (!ini.isEmpty())
+        writeFile(platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI"), ini);
+    InitGlobal();
+    QCOMPARE(app().DBTimeout, seconds);
+    // Connections opened without a time-out of their own take it too.
+    QCOMPARE(db::serverTimeout(), seconds);
 }
 
 void TestSettings::existFileAndDir()

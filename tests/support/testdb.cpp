@@ -13,12 +13,11 @@
 
 namespace {
 
-ConnectionPtr openAdmin(QString *error)
+ConnectionPtr openAdmin(const QString &server, QString *error)
 {
     ErrInfo err;
     ConnectionPtr admin = db::Connection::open(QStringLiteral("Driver={PostgreSQL Unicode};") +
-                                                   TestDatabase::postgresServer() +
-                                                   QStringLiteral(";Database=postgres;"),
+                                                   server + QStringLiteral(";Database=postgres;"),
                                                9, 0, &err);
     if (!admin && error)
         *error = err.description;
@@ -32,15 +31,16 @@ QString TestDatabase::postgresServer()
     return qEnvironmentVariable("QV310_TEST_PG");
 }
 
-TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas) : m_kind(kind)
+TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas, const QString &server)
+    : m_kind(kind), m_server(server.isEmpty() ? postgresServer() : server)
 {
     if (kind == QLatin1String("postgresql")) {
-        if (postgresServer().isEmpty()) {
+        if (m_server.isEmpty()) {
             m_error =
                 QStringLiteral("QV310_TEST_PG is not set: run the tests through scripts/test");
             return;
         }
-        ConnectionPtr admin = openAdmin(&m_error);
+        ConnectionPtr admin = openAdmin(m_server, &m_error);
         if (!admin)
             return;
         m_pgName = QStringLiteral("qv310_t_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -52,7 +52,7 @@ TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas) : m_
             m_pgName.clear();
             return;
         }
-        m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};") + postgresServer() +
+        m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};") + m_server +
                              QStringLiteral(";Database=") + m_pgName + u';';
     } else {
         m_folder = QDir::temp().filePath(QStringLiteral("qv310-db-") +
@@ -80,7 +80,7 @@ TestDatabase::~TestDatabase()
     if (app().MainConnection && app().MainConnection->connectionString() == m_connectionString)
         app().MainConnection.reset();
     if (!m_pgName.isEmpty()) {
-        if (ConnectionPtr admin = openAdmin(nullptr))
+        if (ConnectionPtr admin = openAdmin(m_server, nullptr))
             admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName +
                            QStringLiteral(" WITH (FORCE)"));
     }
@@ -109,7 +109,7 @@ PostgresRole::PostgresRole(const QString &password, bool ownDatabase)
         m_error = QStringLiteral("QV310_TEST_PG is not set: run the tests through scripts/test");
         return;
     }
-    ConnectionPtr admin = openAdmin(&m_error);
+    ConnectionPtr admin = openAdmin(TestDatabase::postgresServer(), &m_error);
     if (!admin)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -142,7 +142,7 @@ PostgresRole::~PostgresRole()
         return;
     if (app().MainConnection && app().MainConnection->dataSource().endsWith(u'/' + database()))
         app().MainConnection.reset();
-    if (ConnectionPtr admin = openAdmin(nullptr)) {
+    if (ConnectionPtr admin = openAdmin(TestDatabase::postgresServer(), nullptr)) {
         if (!m_database.isEmpty())
             admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database +
                            QStringLiteral(" WITH (FORCE)"));

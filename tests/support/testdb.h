@@ -10,9 +10,12 @@
 class TestDatabase
 {
 public:
-    // kind is "sqlite" or "postgresql"; schemas are applied in order.
+    // kind is "sqlite" or "postgresql"; schemas are applied in order. server
+    // names another PostgreSQL server than the shared one ("Server=..;Port=..;
+    // Uid=..;Pwd=..").
     explicit TestDatabase(const QString &kind,
-                          const QStringList &schemas = QStringList{QStringLiteral("system")});
+                          const QStringList &schemas = QStringList{QStringLiteral("system")},
+                          const QString &server = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -33,6 +36,7 @@ public:
 
 private:
     QString m_kind;
+    QString m_server;
     QString m_connectionString;
     QString m_pgName;
     QString m_folder;

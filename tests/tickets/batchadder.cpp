@@ -6,6 +6,9 @@
 // its standard input. PAUSE-MS holds each add between its check and its
 // insert, to widen the window in which another add could slip in. Prints
 // "saved CSNO RNO" or "refused RULE" per batch.
+//   batchadder hold CONNECTION-STRING
+// takes the database's write lock, prints "locked" and keeps it until a line
+// arrives on its standard input.
 
 #include "db/connection.h"
 #include "scriptedplatform.h"
@@ -21,9 +24,19 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 5)
+    if (args.size() < 5 && args.value(1) != QLatin1String("hold"))
         return 2;
     ScriptedPlatform platform;
+    if (args[1] == QLatin1String("hold")) {
+        if (!ConnectADO(args[2], app().MainConnection) ||
+            !app().MainConnection->beginWriteTransaction())
+            return 3;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        char line[16];
+        std::fgets(line, sizeof line, stdin);
+        return app().MainConnection->rollback() ? 0 : 4;
+    }
     if (!ConnectADO(args[1], app().MainConnection))
         return 3;
     SetDBType();

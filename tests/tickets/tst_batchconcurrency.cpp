@@ -2,6 +2,7 @@
 #include "scriptedplatform.h"
 #include "base/appcontext.h"
 #include "testdb.h"
+#include "tickets/batchsaving.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +106,7 @@ private slots:
     void manyAdds();
     void sameRangeAtOnce_data() { addDatabaseKindRows(); }
     void sameRangeAtOnce();
+    void busyLongerThanTheLockWait();
 };
 
 void TestBatchConcurrency::manyAdds()
@@ -188,6 +190,57 @@ void TestBatchConcurrency::sameRangeAtOnce()
     }
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C")), 3);
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxAPLOG")), 3);
+}
+
+void TestBatchConcurrency::busyLongerThanTheLockWait()
+{
+    Fixture f(QStringLiteral("sqlite"));
+    QVERIFY2(f.database.isValid(), qPrintable(f.database.error()));
+    app().DBLockWait = 1;
+    QVERIFY(f.database.connectMain());
+    app().UserID = QStringLiteral("ADMIN");
+
+    QProcess holder;
+    holder.start(QStringLiteral(QV310_BATCHADDER),
+                 {QStringLiteral("hold"), f.database.connectionString()});
+    const auto release = qScopeGuard([&] {
+        holder.write("done\n");
+        holder.waitForBytesWritten(10000);
+        holder.waitForFinished(30000);
+    });
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    TKCRecord r;
+    r.TKType = QStringLiteral("CG");
+    r.TKDscp = QStringLiteral("折價券");
+    r.TKNoB = QStringLiteral("00001");
+    r.TKNoE = QStringLiteral("00010");
+    r.TKDate = QStringLiteral("2024/03/05");
+    r.TKValidDate = QStringLiteral("2024/06/04");
+    r.StoreID = QStringLiteral("A01");
+    const TKCRecord typed = r;
+    // The number cannot be drawn while the other workstation writes: the
+    // screen says the batch number failed, and the error file why.
+    QCOMPARE(addBatch(r, 5).outcome, SaveOutcome::NoNumber);
+    QVERIFY(f.platform.boxes.isEmpty());
+    QVERIFY2(f.platform.errorLog().contains(QStringLiteral("資料庫正被其他工作站使用中")),
+             qPrintable(f.platform.errorLog()));
+    QCOMPARE(r.TKNoB, typed.TKNoB);
+    QCOMPARE(r.RNo, qint64(0));
+
+    holder.write("done\n");
+    QVERIFY(holder.waitForBytesWritten(10000));
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C")), 0);
+
+    // The same add once the lock is gone, under the first number of the day.
+    QVERIFY(addBatch(r, 5).saved());
+    QCOMPARE(r.CSNO, QStringLiteral("20240305-001"));
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '新增發行記錄'")),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestBatchConcurrency)

@@ -122,6 +122,8 @@ public:
     }
 
     bool ok() const { return m_ok; }
+    // Every byte of every record read.
+    bool atEnd() const { return m_pos >= m_end && m_record + 1 >= m_records.size(); }
     qsizetype availableInRecord() const { return m_end - m_pos; }
     StringPos position() const { return {quint32(m_pos), quint16(m_pos - m_records.at(m_record))}; }
 
@@ -259,7 +261,9 @@ bool parse(const QByteArray &stream, const QList<qsizetype> &records, QList<Pars
         s.plain = runs == 0 && extSize == 0;
         out.append(std::move(s));
     }
-    return in.ok();
+    // Bytes after the last string would sit between the old strings and any
+    // that are appended, and the table would no longer read.
+    return in.ok() && in.atEnd();
 }
 
 } // namespace xls::sst
