@@ -74,7 +74,8 @@ struct Fixture : DatabaseFixture
         form = std::make_unique<fmQV310>();
         form->resize(1200, 800);
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the screen was not shown");
         return *form;
     }
 
