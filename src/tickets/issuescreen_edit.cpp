@@ -210,6 +210,10 @@ void reportUnsaved(const SaveResult &result, const QString &label,
         break;
     case SaveOutcome::NoNumber:
         c.LastMsg = QStringLiteral("發行批次號編碼作業錯誤!");
+        // Another workstation kept the database locked past the wait: say
+        // so, as the same save will work once it lets go.
+        if (c.LastErrLocked)
+            c.LastMsg += QStringLiteral("\n資料庫正被其他工作站使用中, 請稍後再試");
         SHOWMSG(c.LastMsg, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
                 QStringLiteral("確定"), QStringLiteral("取消"));
         break;
@@ -234,6 +238,7 @@ bool fmQV310::ExecAddNew()
     MoveDateToUDT(record);
     // Number, look-up, check and insert with its action-log row happen in
     // one write transaction there.
+    app().LastErrLocked = false;
     const SaveResult result = addBatch(record, m_SeqLens);
     if (!result.saved()) {
         reportUnsaved(

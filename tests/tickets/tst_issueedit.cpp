@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -196,6 +198,7 @@ private slots:
     void addedBatchNumbers();
     void saveFailures_data();
     void saveFailures();
+    void saveWhileLocked();
     void rewrite_data() { addDatabaseKindRows(); }
     void rewrite();
     void deleting_data();
@@ -418,6 +421,42 @@ void TestIssueEdit::saveFailures()
         QVERIFY(fx.platform.dialogs[0].texts.contains(window));
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM TK_C")), 0);
     }
+}
+
+// Another workstation holds the SQLite file's write lock past the wait: the
+// add is refused with a message that says so, and goes through once the
+// lock is gone.
+void TestIssueEdit::saveWhileLocked()
+{
+    OPEN_SCREEN(QStringLiteral("sqlite"));
+    app().MainConnection->setLockWait(0);
+    const QString file = QRegularExpression(QStringLiteral("Database=([^;]+);"))
+                             .match(fx.database.connectionString())
+                             .captured(1);
+    QVERIFY(!file.isEmpty());
+    {
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(file);
+        QVERIFY(holder.open());
+        QSqlQuery hold(holder);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        screen.cmdAddnew_Click();
+        fx.fill(Entry{});
+        screen.cmdExec_Click();
+        QCOMPARE(screen.screenMode(), ScreenMode::AddNew);
+        QCOMPARE(fx.platform.dialogs.size(), 1);
+        QVERIFY(fx.platform.dialogs[0].texts.contains(
+            QStringLiteral("發行批次號編碼作業錯誤!\n資料庫正被其他工作站使用中, 請稍後再試")));
+
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    screen.cmdExec_Click();
+    QCOMPARE(screen.screenMode(), ScreenMode::Browse);
+    QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM TK_C")), 1);
 }
 
 void TestIssueEdit::rewrite()
