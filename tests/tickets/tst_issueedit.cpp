@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "platform/grid/flexgrid.h"
 #include "query/querywindow.h"
+#include "screenfixture.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"
@@ -44,46 +45,12 @@ struct Entry
             last = QStringLiteral("00010"), remark;
 };
 
-struct Fixture : DatabaseFixture
+struct Fixture : ScreenFixture
 {
-    std::unique_ptr<fmQV310> form;
-    QString error;
-
-    explicit Fixture(const QString &kind)
-        : DatabaseFixture(kind, {QStringLiteral("system"), QStringLiteral("tickets")})
+    explicit Fixture(const QString &kind) : ScreenFixture(kind, false)
     {
-        QFile::copy(QStringLiteral(QV310_CATALOG),
-                    QFileInfo(platform.exePath).absolutePath() + QStringLiteral("/ZEDOZ.MDB"));
-        InitMsgDB();
-        app().Calendar = QStringLiteral("YYYY/MM/DD");
-        app().DateSep = QStringLiteral("/");
-        if (!open()) {
-            error = openError();
-            return;
-        }
-        app().APID = QStringLiteral("MZ");
-        app().UserID = QStringLiteral("ADMIN");
-        app().LoginWS = QStringLiteral("WS-TEST");
-        app().store.StoreID = QStringLiteral("A01");
-    }
-
-    ~Fixture()
-    {
-        form.reset();
-        app().MainConnection.reset();
-    }
-
-    bool ok() const { return error.isEmpty(); }
-
-    fmQV310 &openScreen()
-    {
-        form = std::make_unique<fmQV310>();
-        form->resize(1200, 800);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the screen did not become active");
-        return *form;
+        if (ok())
+            app().LoginWS = QStringLiteral("WS-TEST");
     }
 
     template <typename T = QWidget> T *get(const QString &name) const

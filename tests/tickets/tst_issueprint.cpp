@@ -10,6 +10,7 @@
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
 #include "reports/reportprogress.h"
+#include "screenfixture.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"
@@ -37,47 +38,9 @@ QString squeezed(const QString &text)
     return out;
 }
 
-struct Fixture : DatabaseFixture
+struct Fixture : ScreenFixture
 {
-    std::unique_ptr<fmQV310> form;
-    QString error;
-
-    explicit Fixture(const QString &kind)
-        : DatabaseFixture(kind, {QStringLiteral("system"), QStringLiteral("tickets")})
-    {
-        QFile::copy(QStringLiteral(QV310_CATALOG),
-                    QFileInfo(platform.exePath).absolutePath() + QStringLiteral("/ZEDOZ.MDB"));
-        InitMsgDB();
-        app().Calendar = QStringLiteral("YYYY/MM/DD");
-        app().DateSep = QStringLiteral("/");
-        if (!open()) {
-            error = openError();
-            return;
-        }
-        if (!ticketfixture::fillStandard(&error))
-            return;
-        app().APID = QStringLiteral("MZ");
-        app().UserID = QStringLiteral("ADMIN");
-        app().store.StoreID = QStringLiteral("A01");
-    }
-
-    ~Fixture()
-    {
-        form.reset();
-        app().MainConnection.reset();
-    }
-
-    bool ok() const { return error.isEmpty(); }
-
-    fmQV310 &openScreen()
-    {
-        form = std::make_unique<fmQV310>();
-        form->resize(1200, 800);
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qWarning("the screen was not shown");
-        return *form;
-    }
+    explicit Fixture(const QString &kind) : ScreenFixture(kind, true) {}
 
     // Lists the batches of one ticket type (all when empty).
     void query(const QString &type = {})

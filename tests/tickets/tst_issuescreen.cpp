@@ -7,6 +7,7 @@
 #include "platform/grid/flexgrid.h"
 #include "query/querywindow.h"
 #include "schema.h"
+#include "screenfixture.h"
 #include "scriptedplatform.h"
 #include "startup/rights.h"
 #include "testdb.h"
@@ -47,49 +48,9 @@ struct Conditions
 
 // A scripted start: catalog, a main database of the given kind with the
 // standard batches, the demo user, and the issue screen shown offscreen.
-struct Fixture : DatabaseFixture
+struct Fixture : ScreenFixture
 {
-    std::unique_ptr<fmQV310> form;
-    QString error;
-
-    explicit Fixture(const QString &kind, bool fill = true)
-        : DatabaseFixture(kind, {QStringLiteral("system"), QStringLiteral("tickets")})
-    {
-        QFile::copy(QStringLiteral(QV310_CATALOG),
-                    QFileInfo(platform.exePath).absolutePath() + QStringLiteral("/ZEDOZ.MDB"));
-        InitMsgDB();
-        app().Calendar = QStringLiteral("YYYY/MM/DD");
-        app().DateSep = QStringLiteral("/");
-        if (!open()) {
-            error = openError();
-            return;
-        }
-        if (fill && !ticketfixture::fillStandard(&error))
-            return;
-        app().APID = QStringLiteral("MZ");
-        app().UserID = QStringLiteral("ADMIN");
-        app().store.StoreID = QStringLiteral("A01");
-    }
-
-    ~Fixture()
-    {
-        form.reset();
-        // The screen may have re-pointed the main connection.
-        app().MainConnection.reset();
-    }
-
-    bool ok() const { return error.isEmpty(); }
-
-    fmQV310 &openScreen()
-    {
-        form = std::make_unique<fmQV310>();
-        form->resize(1200, 800);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the screen did not become active");
-        return *form;
-    }
+    explicit Fixture(const QString &kind, bool fill = true) : ScreenFixture(kind, fill) {}
 
     template <typename T = QWidget> T *get(const QString &name) const
     {
