@@ -73,8 +73,8 @@ int worker(const QString &connectionString, int id, int seconds)
             r.TKDscp = QStringLiteral("負載測試");
             r.TKNoB = QStringLiteral("LD%1").arg(k * 10 + 1, 6, 10, QLatin1Char('0'));
             r.TKNoE = QStringLiteral("LD%1").arg(k * 10 + 10, 6, 10, QLatin1Char('0'));
-            r.TKDate = QStringLiteral("2026/01/%1").arg(1 + random.bounded(28), 2, 10,
-                                                         QLatin1Char('0'));
+            r.TKDate =
+                QStringLiteral("2026/01/%1").arg(1 + random.bounded(28), 2, 10, QLatin1Char('0'));
             r.TKValidDate = QStringLiteral("2026/12/31");
             r.StoreID = QStringLiteral("A01");
             r.Remark = app().LoginWS;
@@ -111,8 +111,7 @@ int worker(const QString &connectionString, int id, int seconds)
                 out(QStringLiteral("error delete %1").arg(rno));
         }
         if (platform.boxes.size() != boxes)
-            out(QStringLiteral("error box ") +
-                platform.boxes.last().text.simplified().left(300));
+            out(QStringLiteral("error box ") + platform.boxes.last().text.simplified().left(300));
     }
     out(QStringLiteral("done"));
     return 0;
@@ -163,6 +162,14 @@ bool runKind(const QString &kind, int seconds, int processes, double scale)
     if (!database.connectMain())
         return false;
     db::Connection &conn = *app().MainConnection;
+    // The workstations issue a type of their own, which the code list must know.
+    if (scalar(conn, QStringLiteral("SELECT count(*) FROM xxCODE WHERE CodeType = 'TKType' "
+                                    "AND Code = 'LD'")) == 0 &&
+        !conn.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) "
+                                     "VALUES ('TKType', 'LD', '負載券', '')"))) {
+        std::fprintf(stderr, "%s: cannot add the load type to the code list\n", qPrintable(kind));
+        return false;
+    }
     const qint64 batchesBefore = scalar(conn, QStringLiteral("SELECT count(*) FROM TK_C"));
 
     QList<QProcess *> workers;

@@ -67,20 +67,28 @@ bool SetParamValue(const QString &paramID, const QString &value)
 
 bool DelByRNo(const QString &tableName, qint64 rno)
 {
+    ErrInfo err;
+    if (DelByRNo(tableName, rno, err))
+        return true;
+    if (err.isSet())
+        WriteErrLog(QStringLiteral("DelByRNo"), err);
+    return false;
+}
+
+bool DelByRNo(const QString &tableName, qint64 rno, ErrInfo &err)
+{
+    err = {};
     if (rno < 1)
         return false;
     AppContext &c = app();
     if (!c.MainConnection) {
-        WriteErrLog(QStringLiteral("DelByRNo"), notConnected);
+        err = notConnected;
         return false;
     }
     c.CurSQL = QStringLiteral("DELETE FROM ") + tableName + QStringLiteral(" WHERE RNo = ") +
                QString::number(rno);
     int rows = 0;
-    ErrInfo err;
-    if (!c.MainConnection->execute(c.CurSQL, &rows, &err)) {
-        WriteErrLog(QStringLiteral("DelByRNo"), err);
+    if (!c.MainConnection->execute(c.CurSQL, &rows, &err))
         return false;
-    }
     return rows == 1;
 }

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 namespace dialogs {
@@ -34,12 +35,29 @@ protected:
         }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
+        // A window of its own (a report, the look-up) keeps its keys, even
+        // when the form owns it.
+        if (static_cast<QWidget *>(watched)->window() != m_form->window())
+            return false;
         // Only the first widget a key reaches asks the form, not the parents
         // it propagates to afterwards.
         QWidget *first = QApplication::focusWidget();
         if (first && (first == m_form || m_form->isAncestorOf(first)) && watched != first)
             return false;
-        return m_handler(static_cast<QKeyEvent *>(event));
+        // A box the handler showed may have taken the focus, and until the
+        // form's window is active again no widget has it: the same key must
+        // not ask the form again on its way up through the parents.
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *w = static_cast<QWidget *>(watched);
+        if (m_handledEvent == key && m_handledStamp == key->timestamp() &&
+            m_handledKey == key->key() && m_handledAt && w != m_handledAt &&
+            w->isAncestorOf(m_handledAt))
+            return false;
+        m_handledEvent = key;
+        m_handledStamp = key->timestamp();
+        m_handledKey = key->key();
+        m_handledAt = w;
+        return m_handler(key);
     }
 
 public:
@@ -54,6 +72,11 @@ public:
 private:
     QWidget *m_form;
     std::function<bool(QKeyEvent *)> m_handler;
+    // The key event the form saw last, and where.
+    const QKeyEvent *m_handledEvent = nullptr;
+    quint64 m_handledStamp = 0;
+    int m_handledKey = 0;
+    QPointer<QWidget> m_handledAt;
 };
 
 } // namespace

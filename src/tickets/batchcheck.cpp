@@ -1,9 +1,12 @@
-// recordNumberOf, checkBatchFields, overlapSQL, countOverlaps, overlapRefusal, checkBatch
+// recordNumberOf, checkBatchFields, storeIsFixed, checkCodes, overlapSQL, countOverlaps,
+// overlapRefusal, checkBatch
 #include "batchcheck.h"
 
+#include "base/appcontext.h"
+#include "base/errlog.h"
+#include "batchcodes.h"
 #include "db/sqlvalues.h"
 #include "platform/dbconnection.h"
-#include "base/errlog.h"
 #include "ticketnumbers.h"
 
 #include <QSqlQuery>
@@ -65,6 +68,43 @@ BatchCheckResult checkBatchFields(const BatchFields &f, int seqLens)
     return passed;
 }
 
+bool storeIsFixed()
+{
+    return app().APID == QLatin1String("MZ");
+}
+
+BatchCheckResult checkCodes(db::Connection &connection, BatchFields &fields,
+                            const BatchCheckResult &passed)
+{
+    const auto refused = [&](CodeKind kind, const CodeMatch &m) {
+        if (m.result == CodeMatch::Result::Unreadable)
+            WriteErrLogQuiet(QStringLiteral("DataCheck"), m.error);
+        BatchCheckResult r;
+        const bool type = kind == CodeKind::TicketType;
+        r.rule = type ? TypeCodeRule : StoreCodeRule;
+        r.message = codeRefusal(kind, m.result);
+        r.field = type ? BatchField::TKType : BatchField::StoreID;
+        r.action = FieldAction::Select;
+        r.count = passed.count;
+        return r;
+    };
+    const CodeMatch type = matchTicketType(connection, fields.TKType);
+    if (!type.found())
+        return refused(CodeKind::TicketType, type);
+    QString store = fields.StoreID.trimmed();
+    if (!storeIsFixed()) {
+        const CodeMatch m = matchStore(connection, store);
+        if (!m.found())
+            return refused(CodeKind::Store, m);
+        store = m.entry.code;
+    }
+    BatchCheckResult r = passed;
+    r.TKType = fields.TKType = type.entry.code;
+    r.TKDscp = type.entry.name;
+    r.StoreID = fields.StoreID = store;
+    return r;
+}
+
 QString overlapSQL(const BatchFields &f)
 {
     QString sql = QStringLiteral("Select count(*) as TRec from TK_C ") +
@@ -92,9 +132,13 @@ BatchCheckResult overlapRefusal(qint64 count)
     return refusal(9, u"票券重複發行", BatchField::None, FieldAction::None, count);
 }
 
-BatchCheckResult checkBatch(db::Connection &connection, const BatchFields &fields, int seqLens)
+BatchCheckResult checkBatch(db::Connection &connection, const BatchFields &typed, int seqLens)
 {
-    BatchCheckResult r = checkBatchFields(fields, seqLens);
+    BatchCheckResult r = checkBatchFields(typed, seqLens);
+    if (!r.passed())
+        return r;
+    BatchFields fields = typed;
+    r = checkCodes(connection, fields, r);
     if (!r.passed())
         return r;
     qint64 overlaps = 0;

@@ -1,5 +1,5 @@
-// checkBatchFields, overlapSQL, countOverlaps, checkBatch: the nine rules a batch passes before
-// it is written (DataCheck of the issue screen), without a window.
+// checkBatchFields, checkCodes, overlapSQL, countOverlaps, checkBatch: the rules a batch passes
+// before it is written (DataCheck of the issue screen), without a window.
 #pragma once
 
 #include "platform/errinfo.h"
@@ -23,6 +23,11 @@ struct BatchFields
 
 enum class BatchField { None, TKType, TKNoB, TKNoE, TKDate, StoreID };
 
+// The rules past the nine: the type and the store must be codes of their
+// lists. They run after the count and before the overlap, which compares
+// the type as the list writes it.
+enum : int { TypeCodeRule = 10, StoreCodeRule = 11 };
+
 // What the screen does with the field a refusal names.
 enum class FieldAction { None, Select, Focus };
 
@@ -36,6 +41,11 @@ struct BatchCheckResult
     FieldAction action = FieldAction::None;
     // The computed count; meaningful from rule 8 on (0 before).
     qint64 count = 0;
+    // Once the codes passed: the type and store as their lists write them,
+    // and the type's name.
+    QString TKType;
+    QString TKDscp;
+    QString StoreID;
 
     bool passed() const { return rule == 0; }
 };
@@ -54,7 +64,17 @@ QString overlapSQL(const BatchFields &fields);
 bool countOverlaps(db::Connection &connection, const BatchFields &fields, qint64 &overlaps,
                    ErrInfo &err);
 
-// All nine rules. A failing overlap query goes to the error trap under
+// Whether the store is the program's own and left unchecked (a store's
+// own back office, application "MZ").
+bool storeIsFixed();
+
+// The code rules on fields that passed rules 1 to 8: on success the result
+// carries the codes as their lists write them and fields holds them too. A
+// list that cannot be read leaves a quiet error record.
+BatchCheckResult checkCodes(db::Connection &connection, BatchFields &fields,
+                            const BatchCheckResult &passed);
+
+// All the rules. A failing overlap query goes to the error trap under
 // "DataCheck" and gives rule -1 with no message.
 BatchCheckResult checkBatch(db::Connection &connection, const BatchFields &fields, int seqLens);
 

@@ -4,6 +4,7 @@
 
 #include "base/appcontext.h"
 #include "base/errlog.h"
+#include "batchentry.h"
 #include "db/actionlog.h"
 #include "db/params.h"
 #include "db/runningnumbers.h"
@@ -88,25 +89,41 @@ struct Trap
     }
 };
 
+// The rules judge what is stored, and a ticket number is stored as its
+// field keeps it.
+void normaliseNumbers(TKCRecord &record)
+{
+    record.TKNoB = normalTicketNumber(record.TKNoB);
+    record.TKNoE = normalTicketNumber(record.TKNoE);
+}
+
 SaveResult failed(const QString &label, const ErrInfo &err)
 {
     WriteErrLog(label, err);
     return result(SaveOutcome::Failed);
 }
 
-// The nine rules under the type's lock. Refused or Failed end the attempt;
-// Saved here means the check passed and record has its count.
+// The rules, the overlap under the type's lock. Refused or Failed end the
+// attempt; Saved here means the check passed and record has its count and
+// its codes as their lists write them.
 SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
                           const QString &label, Trap &trap)
 {
-    ErrInfo err;
-    if (!lockType(conn, record.TKType, err))
-        return trap.set(label, err);
     SaveResult r = result(SaveOutcome::Refused);
-    const BatchFields fields = fieldsOf(record);
+    BatchFields fields = fieldsOf(record);
     r.check = checkBatchFields(fields, seqLens);
     if (!r.check.passed())
         return r;
+    r.check = checkCodes(conn, fields, r.check);
+    if (!r.check.passed())
+        return r;
+    record.TKType = r.check.TKType;
+    record.TKDscp = r.check.TKDscp;
+    record.StoreID = r.check.StoreID;
+    // Locked by the code as the list writes it, which the overlap compares.
+    ErrInfo err;
+    if (!lockType(conn, record.TKType, err))
+        return trap.set(label, err);
     qint64 overlaps = 0;
     if (!countOverlaps(conn, fields, overlaps, err)) {
         r = trap.set(QStringLiteral("DataCheck"), err);
@@ -249,6 +266,7 @@ SaveResult addBatch(TKCRecord &record, int seqLens,
     if (!conn)
         return failed(QStringLiteral("ExecAddNew"), notConnected);
     record.RNo = 0;
+    normaliseNumbers(record);
     const QString dayPart = batchDayPart(record.TKDate);
     if (dayPart.isEmpty()) {
         // The issue date is checked where it is typed; an empty one is rule 6.
@@ -308,6 +326,7 @@ SaveResult updateBatch(TKCRecord &record, int seqLens)
     db::Connection *conn = app().MainConnection.get();
     if (!conn)
         return failed(QStringLiteral("UPD_TK_C"), notConnected);
+    normaliseNumbers(record);
     SaveResult r = result(SaveOutcome::TooLong);
     r.column = firstTooLongColumn(record);
     if (!r.column.isEmpty())
@@ -327,8 +346,11 @@ SaveResult updateBatch(TKCRecord &record, int seqLens)
             return;
         AppContext &c = app();
         c.CurSQL = buildUpdTKCSQL(record);
-        if (!conn->execute(c.CurSQL, nullptr, &err))
+        int changed = 0;
+        if (!conn->execute(c.CurSQL, &changed, &err))
             r = trap.set(QStringLiteral("UPD_TK_C"), err);
+        else if (changed == 0)
+            r = result(SaveOutcome::Gone);
         else if (!transaction.commit(&err))
             r = trap.set(label, err);
     };
@@ -378,9 +400,8 @@ bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
         kept.TKNoE = q.value(QStringLiteral("TKNoE")).toString();
         kept.TKType = q.value(QStringLiteral("TKType")).toString();
         q = QSqlQuery();
-        // DelByRNo traps its own failures.
-        if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo))
-            return false;
+        if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo, err))
+            return err.isSet() ? trap.note(QStringLiteral("DelByRNo"), err) : false;
         if (!writeLogRow(*conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE,
                          err) ||
             !transaction.commit(&err))

@@ -18,6 +18,7 @@ enum class SaveOutcome {
     Refused,  // a rule of the check refused; check says which
     NoNumber, // no batch number could be drawn
     TooLong,  // a text does not fit its column; nothing was run
+    Gone,     // the batch to rewrite is no longer there (another workstation deleted it)
     Failed,   // trapped under the routine's label
 };
 
@@ -68,7 +69,8 @@ SaveResult addBatch(TKCRecord &record, int seqLens,
                     const std::function<void(const QString &csno)> &beforeInsert = {});
 
 // Rewrites the batch record.RNo after checking its range under the same lock;
-// no action-log row. A second workstation's later rewrite wins.
+// no action-log row. A second workstation's later rewrite wins; a batch that
+// another workstation deleted gives Gone and nothing is written.
 SaveResult updateBatch(TKCRecord &record, int seqLens);
 
 // Deletes the batch whose record number the text holds (trimmed; digits only)

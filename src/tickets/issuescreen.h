@@ -151,6 +151,8 @@ private:
     bool openTicketConnection(const QString &host);
     void applyMode(ScreenMode mode);
     void moveTo(int row);
+    // Takes the batch's row out of the list, when it is there.
+    void dropListRow(qint64 rno);
     void showRowPosition();
     QString listText(int col) const;
 
@@ -213,7 +215,9 @@ private:
     void connectEntryHandlers();
     bool checkDateField(QLineEdit *field);
     void normaliseTicketNumber(QLineEdit *field);
-    bool datesReadable();
+    // Every field as leaving it makes it, for a confirm that never left the
+    // field it was typed in (F2); false leaves the focus on a refused field.
+    bool commitFieldEntries();
     // A refusal of the batch check in the message bar, with its field.
     void showRefusal(const struct BatchCheckResult &check);
     // Look-up.

@@ -50,25 +50,31 @@ public:
 
 void fmQV310::cmdExec_Click()
 {
+    // F2 confirms from inside a field whose leaving check has not run; a
+    // refused field keeps the focus and its message, as leaving it would.
+    if ((m_ScreenMode == ScreenMode::AddNew || m_ScreenMode == ScreenMode::Update) &&
+        !commitFieldEntries())
+        return;
     m_elaMsg->clear();
     Hourglass busy;
     m_cmdExec->setEnabled(false);
     switch (m_ScreenMode) {
     case ScreenMode::AddNew:
         if (ExecAddNew()) {
-            m_elaMsg->setText(LocalMsg(QStringLiteral("ADDED")));
             RefreshFGListRow();
             SetBrowseMode();
+            // After the mode, which empties the bar.
+            m_elaMsg->setText(LocalMsg(QStringLiteral("ADDED")));
         } else {
             m_cmdExec->setEnabled(true);
         }
         break;
     case ScreenMode::Update:
         if (ExecUpdate()) {
-            m_elaMsg->setText(LocalMsg(QStringLiteral("UPDATED")));
             RefreshFGListRow();
             ExecLockRelease();
             SetBrowseMode();
+            m_elaMsg->setText(LocalMsg(QStringLiteral("UPDATED")));
         } else {
             ExecLockRelease();
             app().LastMsg = LocalMsg(QStringLiteral("ErrorIO"));
@@ -98,8 +104,13 @@ void fmQV310::cmdCancel_Click()
         }
         break;
     case ScreenMode::Update:
-        DataDisp();
         ExecLockRelease();
+        // The batch may have gone from the list while it was being changed.
+        if (m_fgList->rows() < 2) {
+            SetInitMode();
+            break;
+        }
+        DataDisp();
         SetBrowseMode();
         break;
     case ScreenMode::PrintCfg:
@@ -160,21 +171,13 @@ bool fmQV310::DataCheck()
     }
     if (check.rule > 0)
         showRefusal(check);
-    return check.passed();
-}
-
-// A date typed and saved with F2 never left its field, so its check has not
-// run; an unreadable date would reach the row as no date at all.
-bool fmQV310::datesReadable()
-{
-    for (QLineEdit *date : {m_txtTKDate, m_txtTKValidDate}) {
-        if (!checkDateField(date)) {
-            date->setFocus();
-            SelectAllText(date);
-            return false;
-        }
+    if (check.passed()) {
+        // Saved as the code lists write them, with the type's name.
+        m_txtTKType->setText(check.TKType);
+        m_txtTKDscp->setText(check.TKDscp);
+        m_txtStoreID->setText(check.StoreID);
     }
-    return true;
+    return check.passed();
 }
 
 void fmQV310::MoveDateToUDT(TKCRecord &record) const
@@ -222,6 +225,7 @@ void reportUnsaved(const SaveResult &result, const QString &label,
         c.LastMsg = LocalMsg(QStringLiteral("ErrorInputData"));
         DispElaMsg(bar, c.LastMsg);
         break;
+    case SaveOutcome::Gone:
     case SaveOutcome::Saved:
     case SaveOutcome::Failed:
         break;
@@ -232,7 +236,7 @@ void reportUnsaved(const SaveResult &result, const QString &label,
 
 bool fmQV310::ExecAddNew()
 {
-    if (!DataCheck() || !datesReadable())
+    if (!commitFieldEntries() || !DataCheck())
         return false;
     TKCRecord record;
     MoveDateToUDT(record);
@@ -253,11 +257,13 @@ bool fmQV310::ExecAddNew()
 
 bool fmQV310::ExecUpdate()
 {
-    if (!DataCheck() || !datesReadable())
+    if (!commitFieldEntries() || !DataCheck())
         return false;
     TKCRecord record;
     MoveDateToUDT(record);
     const SaveResult result = updateBatch(record, m_SeqLens);
+    if (result.outcome == SaveOutcome::Gone)
+        dropListRow(record.RNo);
     if (!result.saved()) {
         reportUnsaved(
             result, QStringLiteral("ExecUpdate"),
@@ -305,6 +311,7 @@ void fmQV310::cmdDelete_Click()
 
 void fmQV310::cmdDetail_Click()
 {
+    m_elaMsg->clear();
     if (m_fgItem->rows() <= 1)
         return;
     const int row = m_fgItem->row();

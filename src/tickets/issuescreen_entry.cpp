@@ -1,7 +1,7 @@
 // fmQV310 field entry and item grid: txtTKNoB_Validate, txtTKNoE_Validate, txtTKDate_Validate,
 // txtTKValidDate_Validate, txtTKPrice_Validate, txtTKType_DblClick, txtStoreID_DblClick,
 // txtTKDate_DblClick, txtTKValidDate_DblClick, fgItem_KeyDown, fgItem_BeforeEdit,
-// fgItem_ValidateEdit, fgItem_AfterEdit, tabItem_Switch, connectEntryHandlers
+// fgItem_ValidateEdit, fgItem_AfterEdit, tabItem_Switch, commitFieldEntries, connectEntryHandlers
 #include "issuescreen.h"
 
 #include "base/appcontext.h"
@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QValidator>
 
@@ -89,6 +90,33 @@ private:
     Picker m_picker;
 };
 
+// A tab's access key on the tab already shown switches nothing, so the
+// tab control says nothing of it; the screen still wants to hear of it.
+class TabAccessKey : public QObject
+{
+public:
+    TabAccessKey(QTabBar *bar, std::function<void(int)> handler)
+        : QObject(bar), m_handler(std::move(handler))
+    {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut) {
+            auto *bar = static_cast<QTabBar *>(watched);
+            // The bar switches first; the handler then sees the tab shown.
+            QMetaObject::invokeMethod(
+                this, [this, bar] { m_handler(bar->currentIndex()); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(int)> m_handler;
+};
+
 } // namespace
 
 void fmQV310::connectEntryHandlers()
@@ -126,6 +154,7 @@ void fmQV310::connectEntryHandlers()
             [this](int row, int col) { fgItem_AfterEdit(row, col); });
     connect(m_tabItem, &QTabWidget::tabBarClicked, this,
             [this](int index) { tabItem_Switch(index); });
+    new TabAccessKey(m_tabItem->tabBar(), [this](int index) { tabItem_Switch(index); });
 }
 
 void fmQV310::normaliseTicketNumber(QLineEdit *field)
@@ -163,6 +192,24 @@ bool fmQV310::checkDateField(QLineEdit *field)
     DispElaMsg(m_elaMsg, app().LastMsg);
     SelectAllText(field);
     return false;
+}
+
+bool fmQV310::commitFieldEntries()
+{
+    const std::pair<QLineEdit *, std::function<bool()>> checks[] = {
+        {m_txtTKDate, [this] { return txtTKDate_Validate(); }},
+        {m_txtTKValidDate, [this] { return txtTKValidDate_Validate(); }},
+        {m_txtTKNoB, [this] { return txtTKNoB_Validate(); }},
+        {m_txtTKNoE, [this] { return txtTKNoE_Validate(); }},
+        {m_txtTKPrice, [this] { return txtTKPrice_Validate(); }},
+    };
+    for (const auto &[field, check] : checks) {
+        if (!check()) {
+            field->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool fmQV310::txtTKDate_Validate()

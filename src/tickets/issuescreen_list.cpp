@@ -2,7 +2,7 @@
 // DataDispItem, RefreshFGListRow, CalcTKCount, cmdFirst_Click,
 // cmdPrevious_Click, cmdNext_Click, cmdLast_Click, fgList_RowColChange,
 // fgList_DblClick, fgList_KeyPress, fgList_AfterSort,
-// fmQV310_CheckQueryAll_Click
+// fmQV310_CheckQueryAll_Click, dropListRow
 #include "issuescreen.h"
 
 #include "base/appcontext.h"
@@ -79,6 +79,15 @@ bool fmQV310::ExecQuery()
     if (!fmQuery::SetQuery(QStringLiteral("TK_C"), where, recCount, &hasStock))
         return false;
 
+    // The totals first: when they fail, the list, its totals and the mode
+    // stay as they were, as after a cancelled query.
+    BatchTotals totals;
+    ErrInfo err;
+    if (!readBatchTotals(where, hasStock, totals, &err)) {
+        WriteErrLog(QStringLiteral("ExecQuery"), err);
+        return false;
+    }
+
     {
         // The rows are shown once, below, not while they arrive.
         m_listLoading = true;
@@ -87,24 +96,18 @@ bool fmQV310::ExecQuery()
     }
     m_fgList->autoSizeAll();
 
-    for (QLineEdit *total : {m_txtTKCount2, m_txtSaleCount2, m_txtUseCount2, m_txtStockCount2})
-        total->setText(QStringLiteral("0"));
-    BatchTotals totals;
-    ErrInfo err;
-    if (!readBatchTotals(where, hasStock, totals, &err)) {
-        WriteErrLog(QStringLiteral("ExecQuery"), err);
-        return false;
+    if (m_fgList->rows() > 1) {
+        m_fgList->setRow(1);
+        SetBrowseMode();
+        DataDisp();
+    } else {
+        // The batches went between the check and the list, or the list failed.
+        SetInitMode();
     }
     m_txtTKCount2->setText(QString::number(totals.issued));
     m_txtSaleCount2->setText(QString::number(totals.sold));
     m_txtUseCount2->setText(QString::number(totals.returned));
     m_txtStockCount2->setText(QString::number(totals.stock()));
-
-    if (m_fgList->rows() > 1) {
-        m_fgList->setRow(1);
-        SetBrowseMode();
-        DataDisp();
-    }
     return true;
 }
 
@@ -212,6 +215,18 @@ void fmQV310::CalcTKCount(const QString &csno, std::optional<qint64> &sold,
         return;
     }
     returned = count;
+}
+
+void fmQV310::dropListRow(qint64 rno)
+{
+    for (int row = m_fgList->fixedRows(); row < m_fgList->rows(); ++row) {
+        if (m_fgList->textMatrix(row, colRNo).toLongLong() == rno) {
+            m_fgList->removeItem(row);
+            break;
+        }
+    }
+    if (m_fgList->rows() > 1 && m_fgList->row() < 1)
+        m_fgList->setRow(m_fgList->rows() - 1);
 }
 
 void fmQV310::moveTo(int row)

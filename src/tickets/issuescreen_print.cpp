@@ -138,6 +138,7 @@ void fmQV310::ExecPrintCfgExit(bool print)
 
 void fmQV310::cmdPrint1_Click()
 {
+    m_elaMsg->clear();
     if (m_fgList->row() < 1)
         return;
     const QString label = QStringLiteral("fmQV310_cmdPrint1_Click");

@@ -1,4 +1,5 @@
-// frmLookup: ExecLookup, the type picker, the answer lines, cmdShowBatch_Click
+// frmLookup: ExecLookup, the type picker, the answer lines, fitting the window to them,
+// cmdShowBatch_Click
 #include "lookupwindow.h"
 
 #include "base/appcontext.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -86,14 +88,14 @@ frmLookup::frmLookup(QWidget *parent) : QDialog(parent)
                                               QStringLiteral("狀態"), m_txtState));
     stateRow->addWidget(m_txtState, 1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("answerArea"));
-    scroll->setWidgetResizable(true);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("answerArea"));
+    m_scroll->setWidgetResizable(true);
     m_answer = new QWidget;
     m_answer->setObjectName(QStringLiteral("answer"));
     m_answerBox = new QVBoxLayout(m_answer);
     m_answerBox->addStretch(1);
-    scroll->setWidget(m_answer);
+    m_scroll->setWidget(m_answer);
 
     m_elaMsg = new MessageBar(this);
     m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
@@ -105,7 +107,7 @@ frmLookup::frmLookup(QWidget *parent) : QDialog(parent)
     auto *box = new QVBoxLayout(this);
     box->addLayout(entry);
     box->addLayout(stateRow);
-    box->addWidget(scroll, 1);
+    box->addWidget(m_scroll, 1);
     box->addLayout(bottom);
     resize(640, 560);
 
@@ -116,8 +118,9 @@ frmLookup::frmLookup(QWidget *parent) : QDialog(parent)
     connect(m_txtTKType, &QLineEdit::returnPressed, this, [this] { ExecLookup(); });
     // A typed type has no name until it is picked.
     connect(m_txtTKType, &QLineEdit::textEdited, m_txtTKDscp, &QLineEdit::clear);
+    // Type codes keep their letter case: "gt" and "GT" are different codes.
     connect(m_txtTKType, &QLineEdit::editingFinished, this,
-            [this] { m_txtTKType->setText(normalTicketNumber(m_txtTKType->text())); });
+            [this] { m_txtTKType->setText(m_txtTKType->text().trimmed()); });
     connect(m_cmdFind, &QPushButton::clicked, this, [this] { ExecLookup(); });
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_elaMsg, &MessageBar::clicked, m_elaMsg, &MessageBar::clear);
@@ -148,9 +151,12 @@ bool frmLookup::ExecLookup()
 {
     m_elaMsg->clear();
     m_txtTKNo->setText(normalTicketNumber(m_txtTKNo->text()));
-    m_txtTKType->setText(normalTicketNumber(m_txtTKType->text()));
+    m_txtTKType->setText(m_txtTKType->text().trimmed());
     const QString refusal = lookupInputError(m_txtTKNo->text(), m_txtTKType->text());
     if (!refusal.isEmpty()) {
+        // No answer stands above a refusal: it would be read as this number's.
+        m_lookup = {};
+        clearAnswer();
         app().LastMsg = refusal;
         DispElaMsg(m_elaMsg, refusal);
         m_txtTKNo->setFocus();
@@ -170,14 +176,16 @@ bool frmLookup::ExecLookup()
         return false;
     }
     m_lookup = found;
+    // The type as the code list writes it.
+    m_txtTKType->setText(found.type);
     showAnswer();
     SelectAllText(m_txtTKNo);
     return true;
 }
 
-void frmLookup::showAnswer()
+void frmLookup::clearAnswer()
 {
-    // The previous answer goes; the stretch at the end stays.
+    // The stretch at the end stays.
     while (m_answerBox->count() > 1) {
         QLayoutItem *item = m_answerBox->takeAt(0);
         delete item->widget();
@@ -185,6 +193,12 @@ void frmLookup::showAnswer()
     }
     fvRNo = 0;
     fvCSNO.clear();
+    m_txtState->clear();
+}
+
+void frmLookup::showAnswer()
+{
+    clearAnswer();
     m_txtState->setText(m_lookup.stateText());
     if (m_lookup.batches.isEmpty()) {
         m_elaMsg->setText(QStringLiteral("沒有發行批次包含票號 ") + m_lookup.number);
@@ -195,6 +209,21 @@ void frmLookup::showAnswer()
     m_elaMsg->setText(QStringLiteral("%1個發行批次包含票號 %2")
                           .arg(m_lookup.batches.size())
                           .arg(m_lookup.number));
+    fitToAnswer();
+}
+
+void frmLookup::fitToAnswer()
+{
+    // The whole answer in view where the screen has room for it.
+    m_answerBox->activate();
+    const QSize want = m_answer->sizeHint();
+    const QSize view = m_scroll->viewport()->size();
+    QSize size = this->size();
+    size.rwidth() += qMax(0, want.width() - view.width());
+    size.rheight() += qMax(0, want.height() - view.height());
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - frameSize() + this->size());
+    resize(size);
 }
 
 void frmLookup::addBatch(int index, const LookupBatch &b)
@@ -240,10 +269,12 @@ void frmLookup::addBatch(int index, const LookupBatch &b)
     }
 
     QPushButton *show =
-        button(group, QStringLiteral("cmdShowBatch_%1").arg(index), QStringLiteral("顯示批次"));
+        button(group, QStringLiteral("cmdShowBatch_%1").arg(index), QStringLiteral("&S顯示批次"));
     form->addRow(show);
     connect(show, &QPushButton::clicked, this, [this, index] { cmdShowBatch_Click(index); });
     m_answerBox->insertWidget(m_answerBox->count() - 1, group);
+    // Counted by the window's size at once, not when the layout gets to it.
+    group->show();
 }
 
 void frmLookup::cmdShowBatch_Click(int index)

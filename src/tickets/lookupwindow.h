@@ -11,6 +11,7 @@
 class MessageBar;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // A ticket number and an optional type in; the issue batches that hold the
@@ -41,7 +42,9 @@ protected:
 
 private:
     void pickType();
+    void clearAnswer();
     void showAnswer();
+    void fitToAnswer();
     void addBatch(int index, const LookupBatch &batch);
     void cmdShowBatch_Click(int index);
 
@@ -51,6 +54,7 @@ private:
     QLineEdit *m_txtState = nullptr;
     QPushButton *m_cmdFind = nullptr;
     QPushButton *m_cmdClose = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_answer = nullptr;
     QVBoxLayout *m_answerBox = nullptr;
     MessageBar *m_elaMsg = nullptr;

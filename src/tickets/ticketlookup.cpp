@@ -2,6 +2,7 @@
 // saleLookupSQL, ticketLookupSQL, TicketLookupStatements, lookupTicket
 #include "ticketlookup.h"
 
+#include "batchcodes.h"
 #include "batchentry.h"
 #include "db/sqlvalues.h"
 #include "platform/dbconnection.h"
@@ -69,7 +70,7 @@ QString lookupInputError(const QString &number, const QString &type)
         return QStringLiteral("請輸入票號");
     if (charCount(n) > TicketNumberWidth)
         return QStringLiteral("票號不可超過%1個字元").arg(TicketNumberWidth);
-    if (charCount(normalTicketNumber(type)) > TicketTypeWidth)
+    if (charCount(type.trimmed()) > TicketTypeWidth)
         return QStringLiteral("票券類型不可超過%1個字元").arg(TicketTypeWidth);
     return {};
 }
@@ -150,7 +151,14 @@ bool TicketLookupStatements::lookup(const QString &number, const QString &type, 
 {
     result = {};
     result.number = normalTicketNumber(number);
-    result.type = normalTicketNumber(type);
+    result.type = type.trimmed();
+    // A type in another letter case is the code the list writes so; one the
+    // list lacks is looked up as typed.
+    if (!result.type.isEmpty()) {
+        const CodeMatch code = matchTicketType(m_connection, result.type);
+        if (code.found())
+            result.type = code.entry.code;
+    }
     const QString &n = result.number;
     const qint64 length = charCount(n);
 

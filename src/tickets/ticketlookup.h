@@ -98,9 +98,10 @@ public:
     explicit TicketLookupStatements(db::Connection &connection) : m_connection(connection) {}
 
     // Looks the number up: one statement for the issue batches, two for each
-    // batch found. A batch holds the number when its type matches (when a
-    // type is given), its numbers have the number's length and its range
-    // holds the number as a text. today decides what has expired. False with
+    // batch found, and one for the code list when a type is given. A batch
+    // holds the number when its type matches the code the type stands for
+    // (blanks and letter case aside, as the code list writes it), its numbers have the number's
+    // length and its range holds the number as a text. today decides what has expired. False with
     // err when a statement fails.
     bool lookup(const QString &number, const QString &type, const QDate &today,
                 TicketLookup &result, ErrInfo *err = nullptr);

@@ -26,6 +26,36 @@ bool exec(const QString &sql, QString *error)
     return false;
 }
 
+QString typeName(const QString &type)
+{
+    if (type == QLatin1String("GT"))
+        return QStringLiteral("禮券");
+    if (type == QLatin1String("CG"))
+        return QStringLiteral("折價券");
+    return type + QStringLiteral("券");
+}
+
+bool insertCodes(const QStringList &types, const QStringList &stores, QString *error)
+{
+    for (const QString &type : types) {
+        if (!exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) "
+                                 "VALUES ('TKType', %1, %2, '')")
+                      .arg(q(type), q(typeName(type))),
+                  error))
+            return false;
+    }
+    int listNo = 0;
+    for (const QString &store : stores) {
+        if (!exec(QStringLiteral("INSERT INTO store (StoreID, StoreName, ZoneNo, ListNo) "
+                                 "VALUES (%1, %1, '1', %2)")
+                      .arg(q(store))
+                      .arg(++listNo),
+                  error))
+            return false;
+    }
+    return true;
+}
+
 bool insertBatch(const Batch &b, QString *error)
 {
     return exec(

@@ -1,5 +1,5 @@
-// ticketfixture::exec, insertBatch, insertTickets, numbers, fillStandard: ticket data with known
-// figures.
+// ticketfixture::exec, insertCodes, typeName, insertBatch, insertTickets, numbers, fillStandard:
+// ticket data with known figures.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,15 @@ struct Batch
 };
 
 bool exec(const QString &sql, QString *error = nullptr);
+// The ticket types and stores a saved batch may name, as the pickers list
+// them. A type's name is the fixtures' own: GT 禮券, CG 折價券, else the code
+// followed by 券.
+inline const QStringList standardTypes{QStringLiteral("GT"), QStringLiteral("CG")};
+inline const QStringList standardStores{QStringLiteral("A01"), QStringLiteral("A02"),
+                                        QStringLiteral("B01")};
+bool insertCodes(const QStringList &types = standardTypes,
+                 const QStringList &stores = standardStores, QString *error = nullptr);
+QString typeName(const QString &type);
 bool insertBatch(const Batch &batch, QString *error = nullptr);
 // Single tickets of a batch, all sold on one day; the first `returned` of
 // them were taken back by store B01, the next `nullStore` have no taking-back

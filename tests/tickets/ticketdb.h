@@ -1,9 +1,10 @@
 // TicketDatabases: one test database per kind for a whole test class, emptied between rows.
 #pragma once
 
-#include "scriptedplatform.h"
 #include "base/appcontext.h"
+#include "scriptedplatform.h"
 #include "testdb.h"
+#include "ticketfixture.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -35,12 +36,16 @@ public:
             *error = QStringLiteral("cannot connect");
             return false;
         }
-        for (const char *table : {"TK_C", "TK_H", "TK_I", "xxAPLOG", "xxNO"}) {
+        for (const char *table : {"TK_C", "TK_H", "TK_I", "xxAPLOG", "xxNO", "xxCODE", "store"}) {
             if (!exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table))) {
                 *error = QStringLiteral("cannot empty ") + QString::fromLatin1(table);
                 return false;
             }
         }
+        // Saved batches name these types and stores.
+        if (!ticketfixture::insertCodes(ticketfixture::standardTypes, ticketfixture::standardStores,
+                                        error))
+            return false;
         app().UserID = QStringLiteral("ADMIN");
         app().LoginWS = QStringLiteral("WS-TEST");
         QFile::remove(app().ErrFile);

@@ -1,4 +1,4 @@
-// Tests of the nine rules a batch passes before it is written.
+// Tests of the rules a batch passes before it is written.
 #include "tickets/batchcheck.h"
 
 #include "ticketdb.h"
@@ -16,6 +16,10 @@ private slots:
     void initTestCase();
     void rules_data();
     void rules();
+    void codes_data();
+    void codes();
+    void codeListsMissing_data();
+    void codeListsMissing();
     void overlapStatement();
     void failingQuery_data() { addDatabaseKindRows(); }
     void failingQuery();
@@ -146,6 +150,7 @@ void TestBatchCheck::rules()
     TicketDatabases::insertBatch(QStringLiteral("20240301-002"), QStringLiteral("GT"),
                                  QStringLiteral("00100"), QStringLiteral("00199"));
     QVERIFY(own > 0);
+    QVERIFY(ticketfixture::insertCodes({QStringLiteral("XX"), QStringLiteral("C'G")}, {}));
 
     const BatchFields fields{type, first, last,
                              date, store, rewrite ? QString::number(own) : QString()};
@@ -157,10 +162,124 @@ void TestBatchCheck::rules()
     QCOMPARE(r.count, count);
     QCOMPARE(r.passed(), rule == 0);
     // The rules without the database agree up to rule 8.
-    if (rule != 9)
+    if (rule < 9)
         QCOMPARE(checkBatchFields(fields, seqLens).rule, rule);
     QVERIFY(m_dbs->platform.boxes.isEmpty());
     QCOMPARE(m_dbs->platform.errorLog(), QString());
+}
+
+void TestBatchCheck::codes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("apid");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedType");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedStore");
+    struct Case
+    {
+        const char *name;
+        const char16_t *type, *store, *apid, *first;
+        int rule;
+        const char16_t *message, *storedType, *storedName, *storedStore;
+    };
+    // The lists hold GT 禮券, CG 折價券, a lower-case code "vt", stores A01, A02
+    // and B01; GT 00100-00199 is issued.
+    const char16_t *none = u"";
+    const Case cases[] = {
+        {"as the list writes it", u"GT", u"A01", none, u"00300", 0, none, u"GT", u"禮券", u"A01"},
+        {"other case and blanks", u" gt ", u" a02 ", none, u"00300", 0, none, u"GT", u"禮券",
+         u"A02"},
+        {"a lower-case code", u"vt", u"A01", none, u"00300", 0, none, u"vt", u"vt券", u"A01"},
+        {"lower-case over an issued range", u"gt", u"A01", none, u"00150", 9, u"票券重複發行", none,
+         none, none},
+        {"unknown type", u"ZZ", u"A01", none, u"00300", 10, u"票券類型不存在,請按[F8]選取", none,
+         none, none},
+        {"unknown store", u"GT", u"Z99", none, u"00300", 11, u"分店別不存在,請按[F8]選取", none,
+         none, none},
+        {"the store's own back office", u"GT", u"Z99", u"MZ", u"00300", 0, none, u"GT", u"禮券",
+         u"Z99"},
+    };
+    for (const char *kind : {"sqlite", "postgresql"}) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s: %s", kind, c.name)
+                << QString::fromLatin1(kind) << QString::fromUtf16(c.type)
+                << QString::fromUtf16(c.store) << QString::fromUtf16(c.apid)
+                << QString::fromUtf16(c.first) << c.rule << QString::fromUtf16(c.message)
+                << QString::fromUtf16(c.storedType) << QString::fromUtf16(c.storedName)
+                << QString::fromUtf16(c.storedStore);
+        }
+    }
+}
+
+void TestBatchCheck::codes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, type);
+    QFETCH(QString, store);
+    QFETCH(QString, apid);
+    QFETCH(QString, first);
+    QFETCH(int, rule);
+    QFETCH(QString, message);
+    QFETCH(QString, storedType);
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedStore);
+    USE_DATABASE(*m_dbs, kind);
+    QVERIFY(ticketfixture::insertCodes({QStringLiteral("vt")}, {}));
+    TicketDatabases::insertBatch(QStringLiteral("20240301-001"), QStringLiteral("GT"),
+                                 QStringLiteral("00100"), QStringLiteral("00199"));
+    app().APID = apid;
+    const BatchFields fields{
+        type,  first,    first.left(3) + QStringLiteral("99"), QStringLiteral("2024/03/05"),
+        store, QString()};
+    const BatchCheckResult r = checkBatch(*app().MainConnection, fields, 5);
+    app().APID.clear();
+    QCOMPARE(r.rule, rule);
+    QCOMPARE(r.message, message);
+    if (rule == 10 || rule == 11) {
+        QCOMPARE(r.field, rule == 10 ? BatchField::TKType : BatchField::StoreID);
+        QCOMPARE(r.action, FieldAction::Select);
+    }
+    QCOMPARE(r.TKType, storedType);
+    QCOMPARE(r.TKDscp, storedName);
+    QCOMPARE(r.StoreID, storedStore);
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
+}
+
+void TestBatchCheck::codeListsMissing_data()
+{
+    addDatabaseKindRows();
+}
+
+// An empty code list, or one that cannot be read, refuses with its own words
+// rather than calling every code unknown.
+void TestBatchCheck::codeListsMissing()
+{
+    QFETCH(QString, kind);
+    USE_DATABASE(*m_dbs, kind);
+    const BatchFields fields{QStringLiteral("GT"),    QStringLiteral("00001"),
+                             QStringLiteral("00010"), QStringLiteral("2024/03/05"),
+                             QStringLiteral("A01"),   QString()};
+    const auto check = [&] { return checkBatch(*app().MainConnection, fields, 5); };
+
+    QVERIFY(TicketDatabases::exec(QStringLiteral("DELETE FROM store")));
+    QCOMPARE(check().message, QStringLiteral("分店資料沒有分店,無法發行票券"));
+    QVERIFY(TicketDatabases::exec(QStringLiteral("ALTER TABLE store RENAME TO store_away")));
+    BatchCheckResult r = check();
+    QVERIFY(TicketDatabases::exec(QStringLiteral("ALTER TABLE store_away RENAME TO store")));
+    QCOMPARE(r.rule, int(StoreCodeRule));
+    QCOMPARE(r.message, QStringLiteral("無法讀取分店資料"));
+    QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (DataCheck)")));
+
+    QVERIFY(TicketDatabases::exec(QStringLiteral("DELETE FROM xxCODE")));
+    r = check();
+    QCOMPARE(r.rule, int(TypeCodeRule));
+    QCOMPARE(r.message, QStringLiteral("代碼表沒有票券類型,無法發行票券"));
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
 }
 
 void TestBatchCheck::overlapStatement()

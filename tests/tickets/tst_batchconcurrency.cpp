@@ -1,7 +1,8 @@
 // Tests of workstations adding issue batches at the same time, as real processes.
-#include "scriptedplatform.h"
 #include "base/appcontext.h"
+#include "scriptedplatform.h"
 #include "testdb.h"
+#include "ticketfixture.h"
 #include "tickets/batchsaving.h"
 
 #include <QDir>
@@ -115,6 +116,7 @@ void TestBatchConcurrency::manyAdds()
     Fixture f(kind);
     QVERIFY2(f.database.isValid(), qPrintable(f.database.error()));
     QVERIFY(f.database.connectMain());
+    QVERIFY(ticketfixture::insertCodes());
 
     // Two types with the same ranges: the processes of one type never meet
     // in a range, those of the other type use the same numbers.
@@ -152,8 +154,10 @@ void TestBatchConcurrency::manyAdds()
                                     "AND a.TKType = b.TKType AND a.TKNoB <= b.TKNoE AND "
                                     "a.TKNoE >= b.TKNoB")),
              0);
+    // Each batch carries its type's name from the code list.
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C WHERE TKType IS NULL OR TKDscp "
-                                    "<> '折價券' OR TKNoB IS NULL OR TKNoE IS NULL OR TKDate IS "
+                                    "<> CASE TKType WHEN 'GT' THEN '禮券' ELSE '折價券' END OR "
+                                    "TKNoB IS NULL OR TKNoE IS NULL OR TKDate IS "
                                     "NULL OR TKValidDate IS NULL OR TKCount <> 10 OR TKCountU <> "
                                     "0 OR TKCountD <> 0 OR TKPrice <> 0 OR StoreID <> 'A01' OR "
                                     "Remark NOT LIKE 'WS-%' OR FileDate IS NULL OR UpdDate IS "
@@ -175,6 +179,7 @@ void TestBatchConcurrency::sameRangeAtOnce()
     Fixture f(kind);
     QVERIFY2(f.database.isValid(), qPrintable(f.database.error()));
     QVERIFY(f.database.connectMain());
+    QVERIFY(ticketfixture::insertCodes());
 
     const int processes = 8;
     for (int round = 0; round < 3; ++round) {
@@ -198,6 +203,7 @@ void TestBatchConcurrency::busyLongerThanTheLockWait()
     QVERIFY2(f.database.isValid(), qPrintable(f.database.error()));
     app().DBLockWait = 1;
     QVERIFY(f.database.connectMain());
+    QVERIFY(ticketfixture::insertCodes());
     app().UserID = QStringLiteral("ADMIN");
 
     QProcess holder;
@@ -239,8 +245,8 @@ void TestBatchConcurrency::busyLongerThanTheLockWait()
     QVERIFY(addBatch(r, 5).saved());
     QCOMPARE(r.CSNO, QStringLiteral("20240305-001"));
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C")), 1);
-    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '新增發行記錄'")),
-             1);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '新增發行記錄'")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBatchConcurrency)

@@ -740,6 +740,15 @@ void TestBatchSaving::badInput()
     const QString columns = QStringLiteral("CSNO, TKType, StoreID, TKNoB, TKNoE, Remark");
     const QStringList before = DB::rows(QStringLiteral("SELECT * FROM TK_C"));
 
+    // The type and store are codes of their lists, so the texts reach every statement.
+    if (outcome != int(SaveOutcome::TooLong)) {
+        const QString code = type.trimmed();
+        const QString shop = store.trimmed();
+        QVERIFY(ticketfixture::insertCodes(
+            ticketfixture::standardTypes.contains(code) ? QStringList() : QStringList{code},
+            shop.isEmpty() || ticketfixture::standardStores.contains(shop) ? QStringList()
+                                                                           : QStringList{shop}));
+    }
     TKCRecord r = batch(type, first, last, remark);
     r.StoreID = store;
     r.TKDate = date;

@@ -35,70 +35,13 @@ namespace {
 
 const QStringList kinds{QStringLiteral("sqlite"), QStringLiteral("postgresql")};
 
-// A batch that passes every rule, as the data page holds it before a test
-// changes one field.
-struct Entry
-{
-    QString type = QStringLiteral("CG"), dscp = QStringLiteral("折價券"),
-            store = QStringLiteral("A01"), date = QStringLiteral("2024/03/05"),
-            valid = QStringLiteral("2024/06/04"), first = QStringLiteral("00001"),
-            last = QStringLiteral("00010"), remark;
-};
-
 struct Fixture : ScreenFixture
 {
-    explicit Fixture(const QString &kind) : ScreenFixture(kind, false)
+    // codes: the ticket types and stores a saved batch may name.
+    explicit Fixture(const QString &kind, bool codes = true) : ScreenFixture(kind, false, codes)
     {
         if (ok())
             app().LoginWS = QStringLiteral("WS-TEST");
-    }
-
-    template <typename T = QWidget> T *get(const QString &name) const
-    {
-        return form->findChild<T *>(name);
-    }
-    QLineEdit *field(const QString &name) const { return get<QLineEdit>(name); }
-    QString text(const QString &name) const { return field(name)->text(); }
-    QString message() const { return form->elaMsg()->text(); }
-
-    // Lists every batch.
-    void query()
-    {
-        platform.onDialog = [](QDialog &dialog) {
-            if (auto *query = qobject_cast<fmQuery *>(&dialog))
-                query->cmdOK_Click();
-        };
-        form->cmdQuery_Click();
-        platform.onDialog = nullptr;
-        platform.dialogs.clear();
-    }
-
-    void fill(const Entry &e)
-    {
-        const std::pair<const char *, QString> texts[] = {
-            {"txtTKType", e.type}, {"txtTKDscp", e.dscp},       {"txtStoreID", e.store},
-            {"txtTKDate", e.date}, {"txtTKValidDate", e.valid}, {"txtTKNoB", e.first},
-            {"txtTKNoE", e.last},  {"txtRemark", e.remark}};
-        for (const auto &[name, value] : texts)
-            field(QString::fromLatin1(name))->setText(value);
-    }
-
-    // Types into the field key by key, as a person would, replacing its text.
-    void type(const QString &name, const QString &text)
-    {
-        QLineEdit *f = field(name);
-        f->setFocus();
-        f->selectAll();
-        QTest::keyClick(f, Qt::Key_Delete);
-        for (char32_t cp : text.toUcs4())
-            QTest::sendKeyEvent(QTest::Click, f, Qt::Key_unknown, QString::fromUcs4(&cp, 1),
-                                Qt::NoModifier);
-    }
-
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : form.get(), Qt::Key(key), modifiers);
     }
 
     static QString q(const QString &text)
@@ -114,25 +57,6 @@ struct Fixture : ScreenFixture
             {csno, type, QStringLiteral("票券"), QStringLiteral("A01"), first, last,
              QStringLiteral("2024-03-01"), QStringLiteral("2025-02-28"), QString(), 10},
             why);
-    }
-
-    // Every column of every batch, for before-and-after comparisons.
-    QStringList batches() { return rows(QStringLiteral("SELECT * FROM TK_C ORDER BY RNo")); }
-
-    // Rows as texts, one line per row with the columns joined by "|".
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        QSqlQuery query;
-        if (!app().MainConnection->select(sql, query))
-            return {QStringLiteral("query failed: ") + sql};
-        while (query.next()) {
-            QStringList columns;
-            for (int i = 0; i < query.record().count(); ++i)
-                columns << query.value(i).toString();
-            out << columns.join(u'|');
-        }
-        return out;
     }
 };
 
@@ -261,6 +185,7 @@ void TestIssueEdit::dataCheck()
     QVERIFY(SetParamValue(QStringLiteral("TKSeqLens"), QString::number(seqLens)));
     INSERT_BATCH("20240301-001", "CG", "00100", "00199");
     INSERT_BATCH("20240301-002", "CG", "00250", "00300");
+    QVERIFY(ticketfixture::insertCodes({QStringLiteral("XX")}, {}));
     fmQV310 &screen = fx.openScreen();
     QCOMPARE(screen.SeqLens(), seqLens);
     fx.query();
@@ -285,7 +210,8 @@ void TestIssueEdit::dataCheck()
     QCOMPARE(fx.text(QStringLiteral("txtTKCount")), count);
     if (message.isEmpty()) {
         QCOMPARE(screen.screenMode(), ScreenMode::Browse);
-        QVERIFY(fx.message().isEmpty());
+        QCOMPARE(fx.message(),
+                 LocalMsg(rewrite ? QStringLiteral("UPDATED") : QStringLiteral("ADDED")));
         QCOMPARE(fx.batches().size(), rewrite ? 2 : 3);
         QCOMPARE(fx.value(QStringLiteral("SELECT TKCount FROM TK_C WHERE RNo = ") +
                           fx.text(QStringLiteral("txtRNo")))
@@ -320,7 +246,8 @@ void TestIssueEdit::addedBatchNumbers()
     screen.cmdExec_Click();
     QCOMPARE(screen.screenMode(), ScreenMode::Browse);
     QVERIFY(!screen.dataPageShowing());
-    QVERIFY(fx.message().isEmpty());
+    // The success stays in the bar after the mode it leads to.
+    QCOMPARE(fx.message(), LocalMsg(QStringLiteral("ADDED")));
     QCOMPARE(fx.text(QStringLiteral("txtCSNO")), QStringLiteral("20240305-001"));
     QCOMPARE(list->rows(), 2);
     QCOMPARE(list->row(), 1);
@@ -441,7 +368,7 @@ void TestIssueEdit::rewrite()
     fx.key(Qt::Key_F2);
 
     QCOMPARE(screen.screenMode(), ScreenMode::Browse);
-    QVERIFY(fx.message().isEmpty());
+    QCOMPARE(fx.message(), LocalMsg(QStringLiteral("UPDATED")));
     QCOMPARE(screen.fgList()->textMatrix(1, 10), QStringLiteral("改過"));
     QCOMPARE(fx.value(QStringLiteral("SELECT FileDate FROM TK_C")).toString(), fileDate);
     QVERIFY(!fx.value(QStringLiteral("SELECT UpdDate FROM TK_C")).isNull());
@@ -678,7 +605,11 @@ void TestIssueEdit::fieldChecks()
 
 void TestIssueEdit::fieldKeys()
 {
-    OPEN_SCREEN(QStringLiteral("sqlite"));
+    // No codes: the test fills the pickers' lists itself.
+    Fixture fx(QStringLiteral("sqlite"), false);
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    fmQV310 &screen = fx.openScreen();
+    Q_UNUSED(screen)
     INSERT_BATCH("20240301-001", "CG", "00100", "00199");
     fx.query();
     QLineEdit *date = fx.field(QStringLiteral("txtTKDate"));
@@ -750,7 +681,11 @@ void TestIssueEdit::fieldKeys()
 
 void TestIssueEdit::pickers()
 {
-    OPEN_SCREEN(QStringLiteral("sqlite"));
+    // No codes: the test fills the pickers' lists itself.
+    Fixture fx(QStringLiteral("sqlite"), false);
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    fmQV310 &screen = fx.openScreen();
+    Q_UNUSED(screen)
     QVERIFY(
         fx.exec(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES "
                                "('TKType', 'CG', '折價券', ''), ('TKType2', 'GT', '禮券', 'GT'), "
@@ -1016,6 +951,8 @@ void TestIssueEdit::badInput()
     QVERIFY2(fx.ok(), qPrintable(fx.error));
     // A neighbour whose range the entries never meet.
     INSERT_BATCH("20240301-001", "CG", "90000", "90099");
+    if (field == QLatin1String("txtTKType"))
+        QVERIFY(ticketfixture::insertCodes({typed}, {}, &fx.error));
     fmQV310 &screen = fx.openScreen();
     const QStringList before = fx.batches();
     screen.cmdAddnew_Click();

@@ -50,14 +50,7 @@ struct Conditions
 // standard batches, the demo user, and the issue screen shown offscreen.
 struct Fixture : ScreenFixture
 {
-    explicit Fixture(const QString &kind, bool fill = true) : ScreenFixture(kind, fill) {}
-
-    template <typename T = QWidget> T *get(const QString &name) const
-    {
-        return form->findChild<T *>(name);
-    }
-    QString text(const QString &name) const { return get<QLineEdit>(name)->text(); }
-    QString message() const { return form->elaMsg()->text(); }
+    explicit Fixture(const QString &kind, bool fill = true) : ScreenFixture(kind, fill, true) {}
 
     // Answers the next query screen with the conditions.
     void answerQuery(const Conditions &c)
@@ -94,11 +87,6 @@ struct Fixture : ScreenFixture
     {
         return {text(QStringLiteral("txtTKCount")), text(QStringLiteral("txtSaleCount")),
                 text(QStringLiteral("txtUseCount")), text(QStringLiteral("txtStockCount"))};
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : form.get(), Qt::Key(key), modifiers);
     }
 };
 

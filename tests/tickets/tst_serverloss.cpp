@@ -97,10 +97,10 @@ struct Tally
 
     static Tally now()
     {
-        return {count(QStringLiteral("SELECT count(*) FROM TK_C")),
-                count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '新增發行記錄'")),
-                count(QStringLiteral(
-                    "SELECT count(*) FROM xxAPLOG WHERE ActionID = '刪除發行記錄'"))};
+        return {
+            count(QStringLiteral("SELECT count(*) FROM TK_C")),
+            count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '新增發行記錄'")),
+            count(QStringLiteral("SELECT count(*) FROM xxAPLOG WHERE ActionID = '刪除發行記錄'"))};
     }
     bool operator==(const Tally &) const = default;
 };
@@ -169,12 +169,15 @@ void TestServerLoss::init()
     // Short, so that a test that hangs on a silent server fails soon.
     app().DBTimeout = 5;
     m_database = std::make_unique<TestDatabase>(
-        QStringLiteral("postgresql"), QStringList{QStringLiteral("system"), QStringLiteral("tickets")},
-        m_server->serverPart());
+        QStringLiteral("postgresql"),
+        QStringList{QStringLiteral("system"), QStringLiteral("tickets")}, m_server->serverPart());
     QVERIFY2(m_database->isValid(), qPrintable(m_database->error()));
     QVERIFY(m_database->connectMain());
     QString error;
     QVERIFY2(ticketfixture::fillStandard(&error), qPrintable(error));
+    QVERIFY2(ticketfixture::insertCodes(ticketfixture::standardTypes, ticketfixture::standardStores,
+                                        &error),
+             qPrintable(error));
 }
 
 void TestServerLoss::cleanup()
