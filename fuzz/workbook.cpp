@@ -1,6 +1,6 @@
 // LLVMFuzzerInitialize, LLVMFuzzerTestOneInput: the workbook appender's reading of any file
-// (the compound file, then the "Workbook" stream's records); with "--seed FILE" it writes a
-// workbook to start a corpus from.
+// (the compound file, no more than the file's size of streams, then the "Workbook" stream's
+// records); with "--seed FILE" it writes a workbook to start a corpus from.
 #include "reports/xls/cfb.h"
 #include "reports/xls/workbookappender.h"
 #include "reports/xls/xlsfile.h"
@@ -37,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString reason;
     if (!xls::cfb::read(file, doc, &reason))
         return 0;
+    // No sector serves two streams, so what is read never exceeds the file.
+    qint64 read = 0;
+    for (const xls::cfb::Entry &e : std::as_const(doc.entries))
+        read += e.content.size();
+    if (read > file.size()) {
+        std::fprintf(stderr, "%lld bytes of streams read from a file of %lld\n",
+                     static_cast<long long>(read), static_cast<long long>(file.size()));
+        std::abort();
+    }
     const int index = xls::cfb::findRootStream(doc, QStringLiteral("Workbook"));
     if (index < 0)
         return 0;

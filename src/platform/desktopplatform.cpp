@@ -1,4 +1,4 @@
-// DesktopPlatform: the platform of a real run.
+// DesktopPlatform, qtFileFilter: the platform of a real run.
 #include "desktopplatform.h"
 
 #include "document/reportdocument.h"
@@ -59,6 +59,38 @@ MsgAnswer declined(MsgButtons buttons)
 }
 
 } // namespace
+
+QString platform::qtFileFilter(const QString &filter)
+{
+    static const QRegularExpression listed(QStringLiteral("(\\s*)\\([^()]*\\)\\s*$"));
+    QStringList parts = filter.split(u'|');
+    if (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString name = parts[i];
+        if (i + 1 >= parts.size()) {
+            out << name;
+            break;
+        }
+        // Qt filters by the patterns in the name's parentheses; Windows by the
+        // pattern beside it, where "*.*" also means names without a dot.
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &p : patterns) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        const QString qtPatterns = u'(' + patterns.join(u' ') + u')';
+        const QRegularExpressionMatch m = listed.match(name);
+        if (m.hasMatch())
+            name = name.left(m.capturedStart()) + m.captured(1) + qtPatterns;
+        else
+            name = name.trimmed() + u' ' + qtPatterns;
+        out << name;
+    }
+    return out.join(QStringLiteral(";;"));
+}
 
 DesktopPlatform::DesktopPlatform() : m_settings(FileSettingsStore::defaultRootFolder()) {}
 
@@ -253,14 +285,8 @@ QString DesktopPlatform::saveFileName(const QString &title, const QString &folde
 {
     if (m_endRequested)
         return {};
-    // Filters come as "name|pattern|name|pattern|"; Qt wants "name;;name".
-    const QStringList parts = filter.split(u'|');
-    QStringList names;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        names << parts[i];
     const QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(
-        nullptr, title, start, names.isEmpty() ? filter : names.join(QStringLiteral(";;")));
+    return QFileDialog::getSaveFileName(nullptr, title, start, platform::qtFileFilter(filter));
 }
 
 bool DesktopPlatform::printerSetup()
@@ -283,13 +309,15 @@ bool DesktopPlatform::printDocument(const ReportDocument &document, int from, in
     // (Qt then sets the printer to a PDF with no file, which cannot start.)
     const bool noPrinter =
         QPrinterInfo::availablePrinters().isEmpty() && m_printer->outputFileName().isEmpty();
-    if (noPrinter && !m_endRequested) {
-        QPrintDialog dialog(m_printer.get());
-        if (dialog.exec() != QDialog::Accepted) {
-            if (error)
-                *error = QStringLiteral("沒有可用的印表機");
+    if (noPrinter) {
+        // A cancel is the person's choice, not a failure: no message.
+        if (error)
+            error->clear();
+        if (m_endRequested)
             return false;
-        }
+        QPrintDialog dialog(m_printer.get());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
     }
     if (!m_printer->isValid()) {
         if (error)
@@ -306,8 +334,11 @@ bool DesktopPlatform::printDocument(const ReportDocument &document, int from, in
         if (dialog.exec() == QDialog::Accepted && document.print(*m_printer, from, to))
             return true;
     }
-    if (error)
+    if (error) {
         *error = document.errorString();
+        if (error->isEmpty())
+            *error = QStringLiteral("列印失敗");
+    }
     return false;
 }
 

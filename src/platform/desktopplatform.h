@@ -1,4 +1,4 @@
-// DesktopPlatform: the platform of a real run.
+// DesktopPlatform, qtFileFilter: the platform of a real run.
 #pragma once
 
 #include "platform.h"
@@ -8,6 +8,13 @@
 
 class QPrinter;
 class QSocketNotifier;
+
+namespace platform {
+// A save dialog's filter as the suite writes it, "name|pattern|name|pattern|"
+// (patterns separated by ";", "*.*" for every file), in Qt's form
+// "name (pattern pattern);;name (pattern)".
+QString qtFileFilter(const QString &filter);
+} // namespace platform
 
 // The platform of a real run: Qt widgets for the boxes, the system clock, the
 // file-backed settings store.
@@ -50,8 +57,7 @@ public:
                          const QString &proposedName) override;
 
     bool printerSetup() override;
-    bool printDocument(const ReportDocument &document, int from, int to,
-                       QString *error) override;
+    bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
 
     SettingsStore &settings() override { return m_settings; }
     QString portDevice(const QString &portName) const override;

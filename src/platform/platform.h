@@ -59,7 +59,8 @@ public:
                                  const QString &proposedName) = 0;
 
     // Printers: the set-up dialog (true when the person confirmed it), and
-    // pages from..to (to -1: the last) of a document on the chosen printer.
+    // pages from..to (to -1: the last) of a document on the chosen printer;
+    // false with an empty *error when the person cancelled a print dialog.
     virtual bool printerSetup() = 0;
     virtual bool printDocument(const ReportDocument &document, int from, int to,
                                QString *error) = 0;

@@ -361,7 +361,8 @@ void frmPrint::cmdPrint_Click()
     // The button and the pointer come back on the failing path too.
     m_cmdPrint->setEnabled(true);
     platform::current().setMousePointer(platform::MousePointer::Default);
-    if (!ok)
+    // A cancelled print dialog gives no error text and no message.
+    if (!ok && !error.isEmpty())
         WriteErrLogResult(QStringLiteral("cmdPrint_Click"), failure(error));
 }
 
@@ -369,7 +370,7 @@ void frmPrint::cmdPrintPage_Click()
 {
     QString error;
     const int page = m_vsp->pageShown();
-    if (!platform::current().printDocument(*m_vsp, page, page, &error))
+    if (!platform::current().printDocument(*m_vsp, page, page, &error) && !error.isEmpty())
         WriteErrLog(QStringLiteral("cmdPrintPage_Click"), failure(error));
 }
 
@@ -380,7 +381,7 @@ void frmPrint::cmdSetupPrinter_Click()
     if (!platform::current().printerSetup())
         return;
     QString error;
-    if (!platform::current().printDocument(*m_vsp, 1, -1, &error))
+    if (!platform::current().printDocument(*m_vsp, 1, -1, &error) && !error.isEmpty())
         WriteErrLog(QStringLiteral("cmdSetupPrinter_Click"), failure(error));
 }
 

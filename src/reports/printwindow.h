@@ -78,7 +78,7 @@ private:
     void vsp_EndDoc();
     void showPage(int page);
     void pageChanged();
-    QString chooseFile(const QString &filter);
+    QString chooseFile(const QString &title, const QString &filter);
 
     ReportDocument *m_vsp = nullptr;
     FlexGrid *m_fgList = nullptr;

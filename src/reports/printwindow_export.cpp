@@ -41,10 +41,11 @@ QList<QStringList> frmPrint::exportRows() const
 }
 
 // The file the person chose, or the empty text when the dialog was cancelled.
-QString frmPrint::chooseFile(const QString &filter)
+// The dialog is titled by what it saves, as a screen reader announces it.
+QString frmPrint::chooseFile(const QString &title, const QString &filter)
 {
-    const QString chosen = platform::current().saveFileName(windowTitle(), QDir::currentPath(),
-                                                            filter, suggestedName());
+    const QString chosen =
+        platform::current().saveFileName(title, QDir::currentPath(), filter, suggestedName());
     // A bare name is the suggestion coming back from a cancelled dialog.
     if (chosen.isEmpty() || !QDir::fromNativeSeparators(chosen).contains(u'/'))
         return {};
@@ -53,49 +54,42 @@ QString frmPrint::chooseFile(const QString &filter)
 
 void frmPrint::cmdSaveDoc_Click()
 {
-    const QString file = chooseFile(QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"));
+    const QString file =
+        chooseFile(QStringLiteral("存檔CSV"), QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"));
     if (file.isEmpty())
         return;
-    if (!m_fgList->saveCsv(file))
+    QString error;
+    if (!m_fgList->saveCsv(file, &error))
         WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"),
-                    failure(QStringLiteral("無法寫入 ") + file));
+                    failure(exportFailedText(file, error)));
 }
 
 void frmPrint::cmdSaveXLS_Click()
 {
-    const QString file = chooseFile(QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|"));
+    const QString file =
+        chooseFile(QStringLiteral("存檔XLS"), QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|"));
     if (file.isEmpty())
         return;
     const QString sample = platform::programFolder() + sampleWorkbook;
     const QList<QStringList> rows = exportRows();
-    if (!QFile::exists(sample)) {
+    // The sample is read where it lies and the result replaces the file only
+    // once it is complete; a failure keeps the file that was there.
+    if (!QFile::exists(sample))
         Save2XLS(rows, m_fgList->cols(), file);
-    } else {
-        if (QFile::exists(file) && !QFile::remove(file)) {
-            WriteErrLog(QStringLiteral("frmPrint_cmdSaveXLS_Click"),
-                        failure(QStringLiteral("無法刪除 ") + file));
-            return;
-        }
-        if (!QFile::copy(sample, file)) {
-            WriteErrLog(
-                QStringLiteral("frmPrint_cmdSaveXLS_Click"),
-                failure(QStringLiteral("無法複製 ") + sample + QStringLiteral(" 到 ") + file));
-            return;
-        }
-        // A read-only sample must not make the copy read-only.
-        QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
-        Save2SampleXLS(rows, m_fgList->cols(), file);
-    }
+    else
+        Save2SampleXLS(rows, m_fgList->cols(), file, sample);
     // The save dialog may have moved the current folder.
     QDir::setCurrent(platform::programFolder());
 }
 
 void frmPrint::cmdSavePDF_Click()
 {
-    const QString file = chooseFile(QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|"));
+    const QString file =
+        chooseFile(QStringLiteral("存檔PDF"), QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|"));
     if (file.isEmpty())
         return;
     QString error;
     if (!m_vsp->writePdf(file, &error))
-        WriteErrLog(QStringLiteral("frmPrint_cmdSavePDF_Click"), failure(error));
+        WriteErrLog(QStringLiteral("frmPrint_cmdSavePDF_Click"),
+                    failure(exportFailedText(file, error)));
 }

@@ -56,6 +56,8 @@ private slots:
     void stateFileRefusesCraftedFiles_data();
     void stateFileRefusesCraftedFiles();
     void csvExport();
+    void csvCellsNeverRunAsFormulas_data();
+    void csvCellsNeverRunAsFormulas();
 };
 
 void TestFlexGrid::addItemSplitsAtTheSeparator_data()
@@ -736,6 +738,46 @@ void TestFlexGrid::csvExport()
                                   "0001,,\"含,逗號\"\r\n"
                                   "0002,x,\"\"\"引號\"\"\"\r\n"
                                   "0003,,\r\n"));
+}
+
+void TestFlexGrid::csvCellsNeverRunAsFormulas_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("equals") << QStringLiteral("=HYPERLINK(\"http://x\",\"y\")")
+                            << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"");
+    QTest::newRow("plus") << QStringLiteral("+SUM(1,2)") << QStringLiteral("\"'+SUM(1,2)\"");
+    QTest::newRow("at") << QStringLiteral("@cmd") << QStringLiteral("'@cmd");
+    QTest::newRow("minus, a formula") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
+    QTest::newRow("minus, a word") << QStringLiteral("-禮券") << QStringLiteral("'-禮券");
+    QTest::newRow("tab") << QStringLiteral("\t=1") << QStringLiteral("'\t=1");
+    QTest::newRow("carriage return") << QStringLiteral("\r=1") << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("negative number") << QStringLiteral("-12") << QStringLiteral("-12");
+    QTest::newRow("negative decimal") << QStringLiteral("-0.5") << QStringLiteral("-0.5");
+    QTest::newRow("negative, thousands")
+        << QStringLiteral("-1,234.5") << QStringLiteral("\"-1,234.5\"");
+    QTest::newRow("inside") << QStringLiteral("a=b+c@d") << QStringLiteral("a=b+c@d");
+    QTest::newRow("ticket range") << QStringLiteral("GT00001->GT00002")
+                                  << QStringLiteral("GT00001->GT00002");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+// Text that a spreadsheet would run as a formula gets an apostrophe in front.
+void TestFlexGrid::csvCellsNeverRunAsFormulas()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.csv"));
+    FlexGrid grid;
+    grid.setCols(2);
+    grid.setRows(1);
+    grid.setTextMatrix(0, 0, cell);
+    grid.setTextMatrix(0, 1, QStringLiteral("x"));
+    QVERIFY(grid.saveCsv(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll().mid(3)), written + QStringLiteral(",x\r\n"));
 }
 
 QTEST_MAIN(TestFlexGrid)

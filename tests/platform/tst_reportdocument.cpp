@@ -111,6 +111,8 @@ private slots:
     void tableFormats_data();
     void tableFormats();
     void gridAsItLooks();
+    void rowTallerThanAPage_data();
+    void rowTallerThanAPage();
     void stampsOnlyOnPagesThatExist();
 
 private:
@@ -281,6 +283,72 @@ void TestReportDocument::gridAsItLooks()
     doc.endDoc();
     QCOMPARE(doc.pageCount(), 1);
     QCOMPARE(doc.pageText(1), QStringLiteral("檔案資料查詢列印\n甲\t乙"));
+}
+
+void TestReportDocument::rowTallerThanAPage_data()
+{
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("table") << false;
+    QTest::newRow("grid") << true;
+}
+
+// GT00001..GT01000 with every third ticket sold: 334 stock ranges in one
+// cell, several pages tall. Every one reaches the PDF, once, and the rows
+// around it stay whole.
+void TestReportDocument::rowTallerThanAPage()
+{
+    QFETCH(bool, grid);
+    QStringList ranges;
+    for (int n = 1; n <= 1000; n += 3)
+        ranges << QStringLiteral("GT%1->GT%2")
+                      .arg(n, 5, 10, QLatin1Char('0'))
+                      .arg(qMin(n + 1, 1000), 5, 10, QLatin1Char('0'));
+    QCOMPARE(ranges.size(), 334);
+    const QList<QStringList> rows{{QStringLiteral("20261201-001"), QStringLiteral("GT00001"),
+                                   QStringLiteral("1000"), ranges.join(QStringLiteral("\r\n"))},
+                                  {QStringLiteral("20261201-002"), QStringLiteral("GT02001"),
+                                   QStringLiteral("50"), QStringLiteral("GT02001->GT02050")}};
+
+    ReportDocument doc;
+    doc.setOrientation(QPageLayout::Landscape);
+    doc.setFontName(QStringLiteral("標楷體"));
+    doc.setFontSize(9);
+    doc.startDoc();
+    QStandardItemModel model(0, 4);
+    if (grid) {
+        model.setHorizontalHeaderLabels(titles.split(u'|'));
+        for (const QStringList &row : rows) {
+            QList<QStandardItem *> items;
+            for (const QString &cell : row)
+                items << new QStandardItem(cell);
+            model.appendRow(items);
+        }
+        doc.renderGrid(model, {{0, 1500}, {1, 1500}, {2, 1200}, {3, 3000}});
+    } else {
+        doc.setTableSeparators(QStringLiteral("|;"));
+        QVERIFY(doc.addTable(format, QString(), titles + u';', QColor(), yellow));
+        for (const QStringList &row : rows)
+            QVERIFY(doc.addTable(format, titles, row.join(u'|') + u';', yellow, QColor(), true));
+    }
+    doc.endDoc();
+    QVERIFY(doc.pageCount() >= 4);
+
+    const QString pdf = m_dir.filePath(QStringLiteral("tall.pdf"));
+    QString error;
+    QVERIFY2(doc.writePdf(pdf, &error), qPrintable(error));
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), doc.pageCount());
+    const QString all = squeezed(pages.join(QString()));
+    for (const QString &range : std::as_const(ranges))
+        QVERIFY2(all.count(range) == 1, qPrintable(range));
+    for (int page = 1; page <= pages.size(); ++page) {
+        const QString text = squeezed(pages[page - 1]);
+        QVERIFY2(text.startsWith(QStringLiteral("批次號票券起號發行張數庫存編號")),
+                 qPrintable(text.left(80)));
+        QCOMPARE(characters(pages[page - 1]), characters(doc.pageText(page)));
+    }
+    QVERIFY(
+        squeezed(pages.last()).endsWith(QStringLiteral("20261201-002GT0200150GT02001->GT02050")));
 }
 
 void TestReportDocument::stampsOnlyOnPagesThatExist()

@@ -1,11 +1,14 @@
 // Tests of the report preview window: page stamps read back from a PDF,
 // paging, printing through the platform, export buttons, CSV, XLS and PDF
-// files read back.
+// files read back, the stock report's tallest rows whole in the PDF, and
+// exports that fail half-way keeping the file they were to replace.
 #include "../xls/xlstools.h"
 #include "base/appcontext.h"
+#include "filesizelimit.h"
 #include "platform/document/reportdocument.h"
 #include "platform/grid/flexgrid.h"
 #include "reports/printwindow.h"
+#include "reports/stockreport.h"
 #include "scriptedplatform.h"
 
 #include <QDir>
@@ -80,6 +83,10 @@ private slots:
     void xlsReadBack_data();
     void xlsReadBack();
     void cancelledDialogsWriteNothing();
+    void cancelledPrintIsQuiet();
+    void stockRangesAllInThePdf();
+    void failedExportKeepsTheOldFile_data();
+    void failedExportKeepsTheOldFile();
 };
 
 void TestPrintWindow::stampsReadBackFromPdf()
@@ -96,6 +103,7 @@ void TestPrintWindow::stampsReadBackFromPdf()
     platform.saveAnswers << pdf;
     w.cmdSavePDF_Click();
     QCOMPARE(platform.saveDialogs.size(), 1);
+    QCOMPARE(platform.saveDialogs[0].title, QStringLiteral("存檔PDF"));
     QCOMPARE(platform.saveDialogs[0].proposedName, QStringLiteral("測試報表"));
     QCOMPARE(platform.saveDialogs[0].filter, QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|"));
 
@@ -308,9 +316,11 @@ void TestPrintWindow::csvReadBack()
     w.vsp()->setTableSeparators(QStringLiteral("|;"));
     w.AddFGLine(QStringLiteral("票卷庫存統計表;"));
     w.AddFGLine(QStringLiteral("逗號,在內|引號\"在內|A00001->A00002\r\nA00005->A00009|;"));
+    w.AddFGLine(QStringLiteral("=HYPERLINK(\"http://x\")|@cmd|-12|-2+3;"));
     const QString file = platform.tempPath() + QStringLiteral("/out.csv");
     platform.saveAnswers << file;
     w.cmdSaveDoc_Click();
+    QCOMPARE(platform.saveDialogs[0].title, QStringLiteral("存檔CSV"));
     QCOMPARE(platform.saveDialogs[0].proposedName, QStringLiteral("QV310報表輸出"));
     QCOMPARE(platform.saveDialogs[0].filter, QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"));
 
@@ -321,7 +331,8 @@ void TestPrintWindow::csvReadBack()
     QCOMPARE(
         QString::fromUtf8(bytes.mid(3)),
         QStringLiteral("票卷庫存統計表,,,\r\n"
-                       "\"逗號,在內\",\"引號\"\"在內\",\"A00001->A00002\r\nA00005->A00009\",\r\n"));
+                       "\"逗號,在內\",\"引號\"\"在內\",\"A00001->A00002\r\nA00005->A00009\",\r\n"
+                       "\"'=HYPERLINK(\"\"http://x\"\")\",'@cmd,-12,'-2+3\r\n"));
 }
 
 void TestPrintWindow::xlsReadBack_data()
@@ -355,6 +366,7 @@ void TestPrintWindow::xlsReadBack()
     QDir::setCurrent(platform.tempPath());
     platform.saveAnswers << file;
     w.cmdSaveXLS_Click();
+    QCOMPARE(platform.saveDialogs[0].title, QStringLiteral("存檔XLS"));
     QCOMPARE(platform.saveDialogs[0].proposedName, QStringLiteral("票卷庫存統計表"));
     QCOMPARE(platform.saveDialogs[0].filter, QStringLiteral("xls檔案(*.xls)|*.xls|所有檔案|*.*|"));
     QCOMPARE(QDir::currentPath(), programFolder);
@@ -408,6 +420,143 @@ void TestPrintWindow::cancelledDialogsWriteNothing()
     QVERIFY(platform.errorLog().isEmpty());
     QCOMPARE(QDir::currentPath(), before);
     QVERIFY(!QFile::exists(QStringLiteral("QV310報表輸出")));
+}
+
+// Without a printer the print dialog comes up; cancelling it is no failure.
+void TestPrintWindow::cancelledPrintIsQuiet()
+{
+    ScriptedPlatform platform;
+    frmPrint w;
+    buildPages(w, 2, QStringLiteral("列印"));
+    platform.printCancelled = true;
+    w.cmdPrint_Click();
+    w.cmdPrintPage_Click();
+    platform.printerSetupAnswers << true;
+    w.cmdSetupPrinter_Click();
+    QVERIFY(platform.printouts.isEmpty());
+    QVERIFY(platform.boxes.isEmpty());
+    QVERIFY(platform.errorLog().isEmpty());
+    QVERIFY(button(w, "cmdPrint")->isEnabled());
+}
+
+// GT00001..GT01000 with every third ticket sold has 334 stock ranges in one
+// cell, taller than a page: the row goes on over the next pages and every
+// range is in the PDF.
+void TestPrintWindow::stockRangesAllInThePdf()
+{
+    ScriptedPlatform platform;
+    app().CustName = QStringLiteral("示範門市");
+    stockreport::StockRangeWalk walk(QStringLiteral("GT00001"), QStringLiteral("GT01000"), 5);
+    for (int n = 3; n <= 1000; n += 3)
+        QVERIFY(walk.add(QStringLiteral("GT%1").arg(n, 5, 10, QLatin1Char('0'))));
+    QVERIFY(walk.finish());
+    const QStringList ranges = walk.ranges().split(QStringLiteral("\r\n"));
+    QCOMPARE(ranges.size(), 334);
+    stockreport::StockBatch batch;
+    batch.csno = QStringLiteral("20261201-001");
+    batch.storeId = QStringLiteral("A01");
+    batch.tkType = QStringLiteral("GT");
+    batch.tkDscp = QStringLiteral("禮券");
+    batch.tkNoB = QStringLiteral("GT00001");
+    batch.tkNoE = QStringLiteral("GT01000");
+    batch.tkDate = QStringLiteral("2026/12/01");
+    batch.tkValidDate = QStringLiteral("2027/12/01");
+    batch.tkCount = QStringLiteral("1000");
+    stockreport::StockLine line;
+    QVERIFY(stockreport::makeStockLine(batch, walk.seen(), walk.ranges(), &line, nullptr));
+
+    // As the report routine builds it.
+    frmPrint w;
+    w.ResetPage(stockreport::exportColumns);
+    ReportDocument *doc = w.vsp();
+    doc->setTableSeparators(stockreport::tableSeparators);
+    w.fvHeader = stockreport::reportTitle;
+    w.fvProgID = QStringLiteral("QV310");
+    doc->setOrientation(QPageLayout::Landscape);
+    doc->startDoc();
+    doc->setFontSize(stockreport::fontSize);
+    const QColor shade(0xC0, 0xC0, 0xC0);
+    QVERIFY(doc->addTable(stockreport::tableFormat, QString(), stockreport::columnTitles, QColor(),
+                          shade));
+    QVERIFY(doc->addTable(stockreport::tableFormat, stockreport::columnTitles, line.text(), shade,
+                          QColor(), true));
+    doc->endDoc();
+
+    const QString pdf = platform.tempPath() + QStringLiteral("/out/庫存.pdf");
+    QDir().mkpath(platform.tempPath() + QStringLiteral("/out"));
+    platform.saveAnswers << pdf;
+    w.cmdSavePDF_Click();
+    QVERIFY2(platform.errorLog().isEmpty(), qPrintable(platform.errorLog()));
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), doc->pageCount());
+    QVERIFY(pages.size() >= 4);
+    const QString all = squeezed(pages.join(QString()));
+    for (const QString &range : ranges)
+        QVERIFY2(all.count(range) == 1, qPrintable(range));
+    // Every page has the column titles and its stamps.
+    for (int page = 1; page <= pages.size(); ++page) {
+        const QString text = squeezed(pages[page - 1]);
+        QVERIFY(text.contains(squeezed(QStringLiteral("頁次:%1/%2").arg(page).arg(pages.size()))));
+        QVERIFY(text.contains(QStringLiteral("批次號")) &&
+                text.contains(QStringLiteral("庫存編號")));
+    }
+}
+
+void TestPrintWindow::failedExportKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("sample");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("PDF") << "cmdSavePDF" << false << "frmPrint_cmdSavePDF_Click";
+    QTest::newRow("CSV") << "cmdSaveDoc" << false << "frmPrint_cmdSaveDoc_Click";
+    QTest::newRow("XLS") << "cmdSaveXLS" << false << "frmVSPBlank_Save2XLS";
+    QTest::newRow("XLS into the sample") << "cmdSaveXLS" << true << "frmVSPBlank_Save2XLS";
+}
+
+// The disk fills up half-way: the old file is as it was, no temporary file is
+// left, and the box says what failed and that the old file is kept.
+void TestPrintWindow::failedExportKeepsTheOldFile()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, sample);
+    QFETCH(QString, label);
+    ScriptedPlatform platform;
+    if (sample) {
+        QString error;
+        QVERIFY2(xlstools::makeSample(QStringLiteral("xlwt"), QStringLiteral("multi"),
+                                      QFileInfo(platform.exePath).absolutePath() +
+                                          QStringLiteral("/Report.xls"),
+                                      &error),
+                 qPrintable(error));
+    }
+    frmPrint w;
+    buildPages(w, 3, QStringLiteral("庫存"));
+    w.ResetPage(3);
+    for (int i = 0; i < 2000; ++i)
+        w.AddFGLine(QStringLiteral("20261201-%1#禮券#GT%1->GT%2;").arg(i).arg(i + 9));
+
+    const QString folder = platform.tempPath() + QStringLiteral("/out");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/昨天的報表");
+    const QByteArray old = QByteArray("the report kept from yesterday\r\n").repeated(20);
+    QVERIFY(xlstools::writeFile(file, old));
+    platform.saveAnswers << file;
+    {
+        FileSizeLimit full(4096);
+        QVERIFY(full.isActive());
+        w.findChild<QPushButton *>(button)->click();
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("昨天的報表")});
+    QCOMPARE(platform.boxes.size(), 1);
+    const QString text = platform.boxes[0].text;
+    QVERIFY2(text.contains(label) && text.contains(file) &&
+                 text.contains(QStringLiteral("File too large")) &&
+                 text.contains(QStringLiteral("原有的檔案保留未變更")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestPrintWindow)

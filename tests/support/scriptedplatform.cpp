@@ -111,6 +111,11 @@ bool ScriptedPlatform::printerSetup()
 bool ScriptedPlatform::printDocument(const ReportDocument &document, int from, int to,
                                      QString *error)
 {
+    if (printCancelled) {
+        if (error)
+            error->clear();
+        return false;
+    }
     if (printerFails) {
         if (error)
             *error = QStringLiteral("printer refused");

@@ -57,6 +57,7 @@ public:
     QMap<QString, QString> portDevices;     // port name ("COM3") -> device file
     QList<bool> printerSetupAnswers;        // taken in order; cancelled when empty
     bool printerFails = false;
+    bool printCancelled = false;           // the person cancels the print dialog
     std::function<void()> onProcessEvents; // e.g. to press a progress window's cancel
 
     // What the tests read.

@@ -3,6 +3,7 @@
 
 #include "xlstools.h"
 
+#include "reports/xls/cfb.h"
 #include "reports/xls/save2xls.h"
 #include "reports/xls/xlsfile.h"
 
@@ -16,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace xlstools;
 
@@ -131,6 +134,10 @@ private slots:
     void appendToSample();
     void refusedSample_data();
     void refusedSample();
+    void overlongCellsAreSaid_data();
+    void overlongCellsAreSaid();
+    void sectorChainsAreOwnedOnce_data();
+    void sectorChainsAreOwnedOnce();
 
 private:
     struct ReadBack
@@ -270,7 +277,12 @@ void TestXls::newWorkbook()
     const QString file = platform.tempPath() + QStringLiteral("/報表.xls");
 
     QVERIFY(Save2XLS(rows, columns, file));
-    QVERIFY(platform.boxes.isEmpty());
+    // Cells cut to a workbook cell's length are said in a box.
+    const bool cut = std::any_of(rows.cbegin(), rows.cend(), [](const QStringList &row) {
+        return std::any_of(row.cbegin(), row.cend(),
+                           [](const QString &cell) { return cell.trimmed().size() > 32767; });
+    });
+    QCOMPARE(platform.boxes.size(), cut ? 1 : 0);
     QVERIFY(platform.dialogs.isEmpty());
     verifyReadBack(file, withColumnNames(expected, columns), 0);
 }
@@ -504,6 +516,73 @@ void TestXls::refusedSample()
     QCOMPARE(QDir(platform.tempPath()).entryList({QStringLiteral("Report.xls*")}, QDir::Files),
              kind == QLatin1String("missing") ? QStringList()
                                               : QStringList{QStringLiteral("Report.xls")});
+}
+
+void TestXls::overlongCellsAreSaid_data()
+{
+    QTest::addColumn<bool>("sample");
+    QTest::newRow("new workbook") << false;
+    QTest::newRow("copy of the sample") << true;
+}
+
+// Written cut to 32,767 characters, and a box says how many cells, where the
+// first one is and where the whole texts can be kept.
+void TestXls::overlongCellsAreSaid()
+{
+    QFETCH(bool, sample);
+    ScriptedPlatform platform;
+    const QString file = platform.tempPath() + QStringLiteral("/匯出.xls");
+    const Rows rows{{QStringLiteral("短"), QStringLiteral("短")},
+                    {QStringLiteral("甲"), QString(40000, u'x')},
+                    {QString(32767, u'y') + QStringLiteral("   "), QString(32768, u'z')}};
+    if (sample) {
+        const QString sampleFile = platform.tempPath() + QStringLiteral("/Report.xls");
+        QString error;
+        QVERIFY2(makeSample(QStringLiteral("xlwt"), QStringLiteral("multi"), sampleFile, &error),
+                 qPrintable(error));
+        QVERIFY(Save2SampleXLS(rows, 2, file, sampleFile));
+    } else {
+        QVERIFY(Save2XLS(rows, 2, file));
+    }
+    QCOMPARE(platform.boxes.size(), 1);
+    const QString text = platform.boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("2 個儲存格")) &&
+                 text.contains(QStringLiteral("32,767")) &&
+                 text.contains(QStringLiteral("第 2 行第 2 欄")) && text.contains(file),
+             qPrintable(text));
+    QVERIFY(platform.errorLog().isEmpty());
+    QVERIFY(!readWithXlrd(file, false).contains(QStringLiteral("error")));
+}
+
+void TestXls::sectorChainsAreOwnedOnce_data()
+{
+    QTest::addColumn<QString>("corpusFile");
+    // 63 stream entries on one chain of 8 sectors: 258 KB from a file of 13 KB.
+    QTest::newRow("streams share sectors") << QStringLiteral("streams-share-sectors.xls");
+    QTest::newRow("chain loops") << QStringLiteral("looping-chain.xls");
+}
+
+// A crafted sample whose streams point at the same sectors would read as far
+// more data than the file holds; it is refused as damaged, and left alone.
+void TestXls::sectorChainsAreOwnedOnce()
+{
+    QFETCH(QString, corpusFile);
+    const QByteArray bytes =
+        readFile(QStringLiteral(WORKBOOK_CORPUS) + QStringLiteral("/") + corpusFile);
+    QVERIFY(!bytes.isEmpty());
+    xls::cfb::Document doc;
+    QString reason;
+    QVERIFY(!xls::cfb::read(bytes, doc, &reason));
+    QCOMPARE(reason, QStringLiteral("sector chains overlap or loop"));
+
+    ScriptedPlatform platform;
+    const QString sample = platform.tempPath() + QStringLiteral("/Report.xls");
+    const QString file = platform.tempPath() + QStringLiteral("/匯出.xls");
+    QVERIFY(writeFile(sample, bytes));
+    QVERIFY(!Save2SampleXLS({{QStringLiteral("甲")}}, 1, file, sample));
+    QCOMPARE(notices(platform), QStringList{cannotOpen + file});
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(readFile(sample), bytes);
 }
 
 QTEST_MAIN(TestXls)

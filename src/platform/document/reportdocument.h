@@ -95,7 +95,8 @@ public:
 
     // Tables: format "w|<w|^w|>w;" (twips, alignment marks), header and body
     // rows in the table separators. Appending continues the last table; a
-    // table that runs onto a new page repeats its header rows there.
+    // table that runs onto a new page repeats its header rows there, and a
+    // row taller than a page goes on there with its remaining lines.
     QString tableSeparators() const { return m_tableSeparators; }
     void setTableSeparators(const QString &separators);
     int tableBorder() const { return m_tableBorder; }
@@ -162,6 +163,7 @@ private:
         QList<TableColumn> columns;
         QList<QStringList> header;
         QColor headerShade;
+        QFont font;
         int border = BorderAll;
         bool rowOnPage = false; // a body row stands on the current page
         qreal top = 0;          // below the header rows repeated on a new page
@@ -178,8 +180,18 @@ private:
     qreal bottomLimit() const { return pageHeight() - m_marginBottom; }
     bool parseFormat(const QString &format, QList<TableColumn> *columns);
     QList<QStringList> parseRows(const QString &text) const;
+    qreal textHeight(const QString &text, qreal width, const QFont &font) const;
     qreal rowHeight(const QStringList &cells, const QList<TableColumn> &columns,
                     const QFont &font) const;
+    // A cell's text as the lines it wraps to at that width.
+    QStringList cellLines(const QString &text, qreal width, const QFont &font) const;
+    // Room for body rows on a new page below the table's header rows.
+    qreal tableRoom(const QList<TableColumn> &columns, const QFont &font) const;
+    // A body row where it fits; on a new page when it does not and may move;
+    // split line by line over pages when taller than a page.
+    void placeRow(const QStringList &cells, const QList<TableColumn> &columns, const QFont &font,
+                  const QColor &shade, bool mayBreak, const QList<QColor> &cellShades = {},
+                  const QList<QColor> &cellColors = {});
     void drawRow(const QStringList &cells, const QList<TableColumn> &columns, const QFont &font,
                  const QColor &shade, int border, const QList<QColor> &cellShades = {},
                  const QList<QColor> &cellColors = {}, qreal height = -1);

@@ -3,8 +3,11 @@
 
 #include "reportdocument.h"
 
+#include "platform/savefile.h"
+
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -73,17 +76,37 @@ bool ReportDocument::print(QPagedPaintDevice &device, int from, int to) const
         }
         renderPage(painter, p, page);
     }
-    return painter.end();
+    if (!painter.end()) {
+        m_error = QStringLiteral("cannot finish printing");
+        return false;
+    }
+    return true;
 }
 
 bool ReportDocument::writePdf(const QString &fileName, QString *error) const
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("QV310"));
-    const bool ok = print(writer, 1, -1);
+    // Into a temporary file beside the target, renamed over it only when the
+    // whole document is written: a full disk leaves the old file as it was.
+    QSaveFile file(fileName);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (!ok) {
+        m_error = file.errorString();
+    } else {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("QV310"));
+        ok = print(writer, 1, -1);
+    }
+    // A write that failed on the way (a full disk) is the reason to give,
+    // whatever the painter made of it.
+    if (file.isOpen() && file.error() != QFileDevice::NoError) {
+        m_error = platform::saveFailure(file);
+        ok = false;
+    }
+    if (ok && !platform::commitSaveFile(file, &m_error))
+        ok = false;
     if (!ok && error)
-        *error = m_error + QStringLiteral(": ") + fileName;
+        *error = m_error;
     return ok;
 }
 

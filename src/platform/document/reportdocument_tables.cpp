@@ -1,5 +1,6 @@
-// ReportDocument::addTable, renderGrid, setTableSeparators: tables from
-// format, header and body texts, and grids as they look, broken over pages.
+// ReportDocument::addTable, renderGrid, setTableSeparators, placeRow: tables
+// from format, header and body texts, and grids as they look, broken over
+// pages, a row taller than a page included.
 
 #include "reportdocument.h"
 
@@ -8,6 +9,7 @@
 #include <QBrush>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextLayout>
 
 namespace {
 
@@ -30,6 +32,11 @@ QString cellText(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
+}
+
+qreal cellWidth(qreal columnWidth)
+{
+    return qMax<qreal>(1, columnWidth - 2 * cellPadX);
 }
 
 } // namespace
@@ -159,34 +166,58 @@ qreal unbrokenHeight(const QString &text, qreal width, const QFontMetricsF &metr
 
 } // namespace
 
-qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColumn> &columns,
-                                const QFont &font) const
+qreal ReportDocument::textHeight(const QString &text, qreal width, const QFont &font) const
 {
     const QFontMetricsF metrics(font);
     FontMeasures &measures = measuresOf(font, metrics);
-    qreal height = metrics.height();
+    qreal height = unbrokenHeight(text, width, metrics, measures);
+    if (height >= 0)
+        return height;
+    const QPair<qreal, QString> key(width, text);
+    auto it = measures.laidOut.constFind(key);
+    if (it != measures.laidOut.constEnd())
+        return *it;
+    height = metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, text).height();
+    if (measures.laidOut.size() > 20000)
+        measures.laidOut.clear();
+    measures.laidOut.insert(key, height);
+    return height;
+}
+
+qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColumn> &columns,
+                                const QFont &font) const
+{
+    qreal height = QFontMetricsF(font).height();
     for (qsizetype i = 0; i < columns.size() && i < cells.size(); ++i) {
         const QString text = cellText(cells[i]);
-        if (text.isEmpty())
-            continue;
-        const qreal width = qMax<qreal>(1, columns[i].width - 2 * cellPadX);
-        qreal cell = unbrokenHeight(text, width, metrics, measures);
-        if (cell < 0) {
-            const QPair<qreal, QString> key(width, text);
-            auto it = measures.laidOut.constFind(key);
-            if (it != measures.laidOut.constEnd()) {
-                cell = *it;
-            } else {
-                cell =
-                    metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, text).height();
-                if (measures.laidOut.size() > 20000)
-                    measures.laidOut.clear();
-                measures.laidOut.insert(key, cell);
-            }
-        }
-        height = qMax(height, cell);
+        if (!text.isEmpty())
+            height = qMax(height, textHeight(text, cellWidth(columns[i].width), font));
     }
     return height + 2 * cellPadY;
+}
+
+QStringList ReportDocument::cellLines(const QString &text, qreal width, const QFont &font) const
+{
+    QStringList out;
+    const QStringList blocks = cellText(text).split(u'\n');
+    for (const QString &block : blocks) {
+        // Wrapped as drawing wraps it, so the pieces drawn again stay one line each.
+        QTextLayout layout(block, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            out.append(block.mid(line.textStart(), line.textLength()));
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            out.append(QString());
+    }
+    return out;
 }
 
 void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> &columns,
@@ -221,10 +252,86 @@ void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> 
 void ReportDocument::startTablePage()
 {
     newPage();
-    const QFont font = currentFont();
     for (const QStringList &row : std::as_const(m_table.header))
-        drawRow(row, m_table.columns, font, m_table.headerShade, m_table.border);
+        drawRow(row, m_table.columns, m_table.font, m_table.headerShade, m_table.border);
     m_table.top = m_y;
+}
+
+qreal ReportDocument::tableRoom(const QList<TableColumn> &columns, const QFont &font) const
+{
+    qreal top = m_marginTop;
+    for (const QStringList &row : m_table.header)
+        top += rowHeight(row, columns, font);
+    return bottomLimit() - top;
+}
+
+void ReportDocument::placeRow(const QStringList &cells, const QList<TableColumn> &columns,
+                              const QFont &font, const QColor &shade, bool mayBreak,
+                              const QList<QColor> &cellShades, const QList<QColor> &cellColors)
+{
+    const int border = m_table.border;
+    const qreal height = rowHeight(cells, columns, font);
+    if (m_overlay >= 0 || m_y + height <= bottomLimit()) {
+        drawRow(cells, columns, font, shade, border, cellShades, cellColors, height);
+        return;
+    }
+    if (mayBreak && height <= tableRoom(columns, font)) {
+        startTablePage();
+        drawRow(cells, columns, font, shade, border, cellShades, cellColors, height);
+        return;
+    }
+
+    // Taller than a page, or right below the header: its lines run on over
+    // as many pages as they need, each page's part a row of its own under the
+    // repeated header.
+    QList<QStringList> lines;
+    QList<qsizetype> next(columns.size(), 0);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        lines.append(i < cells.size() && !cells[i].isEmpty()
+                         ? cellLines(cells[i], cellWidth(columns[i].width), font)
+                         : QStringList());
+    auto partHeight = [&](qsizetype column, qsizetype count) {
+        const QStringList part = lines[column].mid(next[column], count);
+        return textHeight(part.join(u'\n'), cellWidth(columns[column].width), font);
+    };
+    for (;;) {
+        const qreal room = bottomLimit() - m_y - 2 * cellPadY;
+        const bool freshPage = m_y <= m_table.top + 1;
+        QStringList part(columns.size());
+        QList<qsizetype> taken(columns.size(), 0);
+        bool anyTaken = false;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const qsizetype left = lines[i].size() - next[i];
+            // The most lines that fit, found by halving.
+            qsizetype low = 0, high = left;
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (partHeight(i, mid) <= room)
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            // A line taller than a whole page still goes somewhere.
+            if (low == 0 && left > 0 && freshPage)
+                low = 1;
+            taken[i] = low;
+            anyTaken = anyTaken || low > 0;
+        }
+        if (!anyTaken && !freshPage) {
+            startTablePage();
+            continue;
+        }
+        bool done = true;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            part[i] = lines[i].mid(next[i], taken[i]).join(u'\n');
+            next[i] += taken[i];
+            done = done && next[i] >= lines[i].size();
+        }
+        drawRow(part, columns, font, shade, border, cellShades, cellColors);
+        if (done)
+            return;
+        startTablePage();
+    }
 }
 
 bool ReportDocument::addTable(const QString &format, const QString &header, const QString &body,
@@ -250,6 +357,7 @@ bool ReportDocument::addTable(const QString &format, const QString &header, cons
     m_table.header = headerRows;
     m_table.headerShade = headerShade;
     m_table.border = m_tableBorder;
+    m_table.font = font;
     m_tableActive = true;
     target(); // a document to write into
     const QList<QStringList> rows = parseRows(body);
@@ -258,19 +366,20 @@ bool ReportDocument::addTable(const QString &format, const QString &header, cons
         m_table.rowOnPage = false;
         m_x = m_marginLeft;
         qreal height = rows.isEmpty() ? 0 : rowHeight(rows.first(), columns, font);
+        // A first row taller than a page starts here with its first line.
+        if (height > tableRoom(columns, font))
+            height = QFontMetricsF(font).height() + 2 * cellPadY;
         for (const QStringList &row : headerRows)
             height += rowHeight(row, columns, font);
         if (m_overlay < 0 && m_y + height > bottomLimit() && m_y > m_marginTop)
             newPage();
         for (const QStringList &row : headerRows)
             drawRow(row, columns, font, headerShade, m_tableBorder);
+        m_table.top = m_y;
     }
     for (const QStringList &row : rows) {
-        const qreal height = rowHeight(row, columns, font);
-        if (m_overlay < 0 && m_y + height > bottomLimit() &&
-            (m_table.rowOnPage || (continuing && m_y > m_table.top)))
-            startTablePage();
-        drawRow(row, columns, font, bodyShade, m_tableBorder, {}, {}, height);
+        placeRow(row, columns, font, bodyShade,
+                 m_table.rowOnPage || (continuing && m_y > m_table.top));
         m_table.rowOnPage = true;
     }
     m_x = m_marginLeft;
@@ -320,11 +429,13 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
     const QFont font = shrink < 1.0
                            ? fontFor(m_fontName, std::max(4.0, m_fontSize * shrink), m_fontBold)
                            : currentFont();
+    m_table.font = font;
     m_x = m_marginLeft;
     if (m_overlay < 0 && m_y + 2 * rowHeight(header, layout, font) > bottomLimit() &&
         m_y > m_marginTop)
         newPage();
     drawRow(header, layout, font, gridHeaderShade, BorderAll);
+    m_table.top = m_y;
     m_table.rowOnPage = false;
     for (int row = 0; row < model.rowCount(); ++row) {
         QStringList cells;
@@ -335,10 +446,7 @@ void ReportDocument::renderGrid(const QAbstractItemModel &model, const QList<Gri
             shades << colourOf(index.data(Qt::BackgroundRole));
             colors << colourOf(index.data(Qt::ForegroundRole));
         }
-        const qreal height = rowHeight(cells, layout, font);
-        if (m_overlay < 0 && m_y + height > bottomLimit() && m_table.rowOnPage)
-            startTablePage();
-        drawRow(cells, layout, font, QColor(), BorderAll, shades, colors, height);
+        placeRow(cells, layout, font, QColor(), m_table.rowOnPage, shades, colors);
         m_table.rowOnPage = true;
     }
     m_tableActive = false;

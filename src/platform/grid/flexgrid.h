@@ -146,13 +146,17 @@ public:
     // types, visibility, titles, current cell) to a file and back. False when
     // the file cannot be written or read, or is not a grid file; a damaged or
     // crafted file is refused before anything is allocated for it, with the
-    // reason in *error, and the grid keeps its state.
-    bool saveGrid(const QString &fileName) const;
+    // reason in *error, and the grid keeps its state. Saves go to a temporary
+    // file renamed over the target when complete: a failed one (reason in
+    // *error) leaves the file that was there as it was.
+    bool saveGrid(const QString &fileName, QString *error = nullptr) const;
     bool loadGrid(const QString &fileName, QString *error = nullptr);
     // Every cell, fixed rows and hidden columns included, as comma-separated
     // text: one line per row, UTF-8 with a byte-order mark, CRLF line ends,
-    // cells with commas, quotes or line breaks quoted.
-    bool saveCsv(const QString &fileName) const;
+    // cells with commas, quotes or line breaks quoted. A text that starts
+    // with "=", "+", "-" (unless a number), "@", a tab or a carriage return
+    // gets an apostrophe in front, so spreadsheets do not run it as a formula.
+    bool saveCsv(const QString &fileName, QString *error = nullptr) const;
 
     // A free text kept with the grid.
     QString tag() const { return m_tag; }

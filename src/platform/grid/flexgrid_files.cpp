@@ -3,10 +3,12 @@
 
 #include "flexgrid_p.h"
 #include "flexgridmodel.h"
+#include "platform/savefile.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -18,8 +20,38 @@ namespace {
 constexpr quint32 GridFileMagic = 0x51564731; // "QVG1"
 constexpr qint32 GridFileVersion = 1;
 
-QString csvCell(const QString &text)
+// A negative number as a spreadsheet reads one: -12, -1,234.5, -.5.
+bool isNegativeNumber(const QString &text)
 {
+    static const QRegularExpression number(
+        QStringLiteral("^-(?:(?:\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.\\d*)?|\\.\\d+)$"));
+    return number.match(text).hasMatch();
+}
+
+// Spreadsheets run a cell that starts with one of these as a formula, so a
+// remark typed as "=HYPERLINK(...)" would run on the reader's machine; the
+// apostrophe in front makes it text, as spreadsheet programs recommend.
+QString defused(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return u'\'' + text;
+    case u'-':
+        return isNegativeNumber(text) ? text : u'\'' + text;
+    default:
+        return text;
+    }
+}
+
+QString csvCell(const QString &cell)
+{
+    const QString text = defused(cell);
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;
@@ -28,13 +60,21 @@ QString csvCell(const QString &text)
     return u'"' + quoted + u'"';
 }
 
+// The reason a save failed, for the caller's message.
+bool failed(QSaveFile &file, QString *error)
+{
+    if (error)
+        *error = platform::saveFailure(file);
+    return false;
+}
+
 } // namespace
 
-bool FlexGrid::saveGrid(const QString &fileName) const
+bool FlexGrid::saveGrid(const QString &fileName, QString *error) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed(file, error);
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
     out << GridFileMagic << GridFileVersion;
@@ -52,7 +92,9 @@ bool FlexGrid::saveGrid(const QString &fileName) const
         const FlexGridModel::Row &row = m_model->rowAt(r);
         out << qint32(row.mark) << qint32(row.height) << row.cells;
     }
-    return out.status() == QDataStream::Ok && file.commit();
+    if (out.status() != QDataStream::Ok)
+        return failed(file, error);
+    return platform::commitSaveFile(file, error);
 }
 
 namespace {
@@ -240,11 +282,13 @@ bool FlexGrid::loadGrid(const QString &fileName, QString *error)
     return true;
 }
 
-bool FlexGrid::saveCsv(const QString &fileName) const
+bool FlexGrid::saveCsv(const QString &fileName, QString *error) const
 {
+    // Written beside the target and renamed over it when complete, so a full
+    // disk keeps the file that was there.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed(file, error);
     file.write("\xEF\xBB\xBF");
     QString line;
     for (int r = 0; r < rows(); ++r) {
@@ -255,8 +299,9 @@ bool FlexGrid::saveCsv(const QString &fileName) const
             line += csvCell(m_model->cell(r, c));
         }
         line += QStringLiteral("\r\n");
-        if (file.write(line.toUtf8()) < 0)
-            return false;
+        const QByteArray bytes = line.toUtf8();
+        if (file.write(bytes) != bytes.size())
+            return failed(file, error);
     }
-    return file.commit();
+    return platform::commitSaveFile(file, error);
 }

@@ -38,14 +38,21 @@ public:
     QString error;
 
     // Follows a chain from start; false when it leaves the table, loops, or
-    // points past the end of the file.
-    bool chain(const QList<quint32> &table, quint32 start, QList<quint32> &out)
+    // points past the end of the file. Every sector belongs to one chain at
+    // most (owner marks those taken so far): chains that share sectors would
+    // let a small file stand for any amount of data.
+    bool chain(const QList<quint32> &table, quint32 start, QList<quint32> &out, QList<bool> &owner)
     {
         out.clear();
+        if (owner.size() < table.size())
+            owner.resize(table.size(), false);
         quint32 s = start;
         while (s != EndOfChain) {
-            if (s > MaxRegSect || s >= quint32(table.size()) || out.size() > table.size())
+            if (s > MaxRegSect || s >= quint32(table.size()))
                 return fail(QStringLiteral("broken sector chain"));
+            if (owner.at(s))
+                return fail(QStringLiteral("sector chains overlap or loop"));
+            owner[s] = true;
             out.append(s);
             s = table.at(s);
         }
@@ -165,10 +172,16 @@ bool read(const QByteArray &file, Document &doc, QString *reason)
         if (!in.sectorEntries(s, fat))
             return refuse(in.error);
     }
+    // Sectors of the file taken by a chain, and of the mini stream.
+    QList<bool> taken(fat.size(), false);
+    for (quint32 s : std::as_const(fatSectors)) {
+        if (s < quint32(taken.size()))
+            taken[s] = true;
+    }
 
     QList<quint32> sectors;
     QByteArray dir;
-    if (!in.chain(fat, firstDir, sectors) ||
+    if (!in.chain(fat, firstDir, sectors, taken) ||
         !in.gather(sectors, qint64(sectors.size()) * sectorSize, dir))
         return refuse(in.error);
     if (dir.size() < EntrySize)
@@ -197,30 +210,39 @@ bool read(const QByteArray &file, Document &doc, QString *reason)
     };
     auto startOf = [](const Entry &e) { return u32(e.raw.constData() + 116); };
 
+    const qint64 rootSize = sizeOf(doc.entries.first());
+    if (rootSize < 0 || rootSize > file.size())
+        return refuse(QStringLiteral("stream larger than the file"));
     QByteArray miniStream;
-    if (!in.chain(fat, startOf(doc.entries.first()), sectors) ||
-        !in.gather(sectors, sizeOf(doc.entries.first()), miniStream))
+    if (!in.chain(fat, startOf(doc.entries.first()), sectors, taken) ||
+        !in.gather(sectors, rootSize, miniStream))
         return refuse(in.error);
     QList<quint32> miniFat;
     if (firstMiniFat != EndOfChain) {
         QList<quint32> miniFatSectors;
-        if (!in.chain(fat, firstMiniFat, miniFatSectors))
+        if (!in.chain(fat, firstMiniFat, miniFatSectors, taken))
             return refuse(in.error);
         for (quint32 s : std::as_const(miniFatSectors)) {
             if (!in.sectorEntries(s, miniFat))
                 return refuse(in.error);
         }
     }
+    QList<bool> miniTaken(miniFat.size(), false);
 
+    // With no sector in two chains the streams together fit in the file;
+    // the sum is checked too before anything is copied.
+    qint64 total = 0;
     for (Entry &e : doc.entries) {
         if (e.type != Stream)
             continue;
         const qint64 size = sizeOf(e);
-        if (size < 0 || size > file.size() * 2)
-            return refuse(QStringLiteral("stream larger than the file"));
+        if (size < 0 || size > file.size() - total)
+            return refuse(QStringLiteral("streams larger than the file"));
+        total += size;
         if (size == 0)
             continue;
-        if (!in.chain(quint64(size) < cutoff ? miniFat : fat, startOf(e), sectors))
+        const bool mini = quint64(size) < cutoff;
+        if (!in.chain(mini ? miniFat : fat, startOf(e), sectors, mini ? miniTaken : taken))
             return refuse(in.error);
         if (quint64(size) < cutoff) {
             if (qint64(sectors.size()) * MiniSectorSize < size)

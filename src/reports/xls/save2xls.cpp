@@ -1,6 +1,8 @@
-// Save2XLS, Save2SampleXLS, exportCellText: spreadsheet export of the report preview.
+// Save2XLS, Save2SampleXLS, exportCellText, exportFailedText: spreadsheet export of the report
+// preview.
 #include "save2xls.h"
 
+#include "biff.h"
 #include "xlsfile.h"
 
 #include "base/appcontext.h"
@@ -8,12 +10,56 @@
 #include "dialogs/messagewindow.h"
 #include "platform/platform.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
 
 const QString errLabel = QStringLiteral("frmVSPBlank_Save2XLS");
 const QString sheetName = QStringLiteral("REPORT");
+
+// The cells too long for a workbook cell, counted as they will be written.
+struct LongCells
+{
+    int count = 0;
+    qsizetype row = -1, column = -1; // the first one
+};
+
+LongCells longCells(const QList<QStringList> &rows, int columns)
+{
+    LongCells found;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        for (qsizetype c = 0; c < row.size() && c < columns; ++c) {
+            // Cheap first: only a long text can be too long once trimmed.
+            if (row.at(c).size() <= xls::biff::MaxCellChars ||
+                exportCellText(row.at(c)).size() <= xls::biff::MaxCellChars)
+                continue;
+            if (found.count++ == 0) {
+                found.row = r;
+                found.column = c;
+            }
+        }
+    }
+    return found;
+}
+
+// Said once the workbook is written: the file holds less than the report.
+void showCutCells(const LongCells &cut, const QString &file)
+{
+    if (cut.count == 0)
+        return;
+    platform::messageBox(
+        QStringLiteral("%1 個儲存格超過 Excel 每格 32,767 字元的上限, 只寫入前 32,767 字元"
+                       " (第一個在報表第 %2 行第 %3 欄): %4\n"
+                       "完整內容請用「存檔CSV」或「存檔PDF」保存。")
+            .arg(cut.count)
+            .arg(cut.row + 1)
+            .arg(cut.column + 1)
+            .arg(file),
+        platform::MsgIcon::Exclamation);
+}
 
 bool isTrimmed(const QString &text)
 {
@@ -65,7 +111,7 @@ bool report(const xls::Result &result, const QString &file, bool refusalIsNotice
         showCannotOpen(file);
         return false;
     case Status::WriteFailed:
-        WriteErrLog(errLabel, {75, result.reason});
+        WriteErrLog(errLabel, {75, exportFailedText(file, result.reason)});
         return false;
     default:
         if (refusalIsNotice)
@@ -85,20 +131,38 @@ QString exportCellText(const QString &text)
     return text.trimmed();
 }
 
+QString exportFailedText(const QString &file, const QString &why)
+{
+    QString text = QStringLiteral("無法寫入 %1: %2").arg(file, why);
+    // Exports go through a temporary file, so one already there is untouched.
+    if (QFileInfo::exists(file))
+        text += QStringLiteral("。原有的檔案保留未變更。");
+    return text;
+}
+
 bool Save2XLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFile)
 {
     platform::current().processEvents();
     const int columns = qMax(pvCols, 0);
-    return report(
-        xls::writeNewWorkbook(pvFile, sheetName, exportRows(pvRows, columns, true), columns),
-        pvFile, false);
+    const LongCells cut = longCells(pvRows, columns);
+    if (!report(
+            xls::writeNewWorkbook(pvFile, sheetName, exportRows(pvRows, columns, true), columns),
+            pvFile, false))
+        return false;
+    showCutCells(cut, pvFile);
+    return true;
 }
 
-bool Save2SampleXLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFile)
+bool Save2SampleXLS(const QList<QStringList> &pvRows, int pvCols, const QString &pvFile,
+                    const QString &pvSample)
 {
     platform::current().processEvents();
     const int columns = qMax(pvCols, 0);
-    return report(
-        xls::appendToWorkbook(pvFile, sheetName, exportRows(pvRows, columns, false), columns),
-        pvFile, true);
+    const LongCells cut = longCells(pvRows, columns);
+    if (!report(xls::appendToWorkbook(pvFile, sheetName, exportRows(pvRows, columns, false),
+                                      columns, pvSample),
+                pvFile, true))
+        return false;
+    showCutCells(cut, pvFile);
+    return true;
 }

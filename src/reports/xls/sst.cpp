@@ -229,7 +229,8 @@ bool parse(const QByteArray &stream, const QList<qsizetype> &records, QList<Pars
     *totalCount = u32(head);
     *uniqueCount = u32(head + 4);
     out.clear();
-    out.reserve(qMin<quint32>(*uniqueCount, 1u << 20));
+    // The count is the file's word: no more strings than 3 bytes each could hold.
+    out.reserve(qMin<qsizetype>(*uniqueCount, stream.size() / 3));
     for (quint32 i = 0; i < *uniqueCount; ++i) {
         if (!in.nextRecordIfAtEnd())
             return false;

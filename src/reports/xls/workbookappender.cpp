@@ -5,6 +5,8 @@
 #include "celltable.h"
 #include "sst.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace xls {
@@ -192,11 +194,13 @@ private:
     // kept; the target is the first worksheet of that name.
     bool findSheet()
     {
+        // Looked up by position: a crafted file may hold many sheets and substreams.
+        QHash<qsizetype, qsizetype> byPosition;
+        for (qsizetype s = m_subs.size() - 1; s >= 1; --s)
+            byPosition.insert(m_records.at(m_subs.at(s).first).pos, s);
         for (const SheetEntry &e : std::as_const(m_sheets)) {
-            qsizetype s = 1;
-            while (s < m_subs.size() && m_records.at(m_subs.at(s).first).pos != e.position)
-                ++s;
-            if (s == m_subs.size())
+            const qsizetype s = byPosition.value(qsizetype(e.position), -1);
+            if (s < 0)
                 return fail(Status::Damaged, QStringLiteral("sheet position points nowhere"));
             quint16 version = 0, kind = 0;
             if (m_target < 0 && e.kind == 0 &&

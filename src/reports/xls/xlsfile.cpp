@@ -6,6 +6,8 @@
 #include "workbookappender.h"
 #include "workbookwriter.h"
 
+#include "platform/savefile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -25,13 +27,11 @@ Result save(const QString &fileName, const std::function<bool(QIODevice &)> &wri
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return failure(Status::CannotCreate, file.errorString());
-    if (!write(file)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    if (!write(file))
+        return failure(Status::WriteFailed, platform::saveFailure(file));
+    QString why;
+    if (!platform::commitSaveFile(file, &why))
         return failure(Status::WriteFailed, why);
-    }
-    if (!file.commit())
-        return failure(Status::WriteFailed, file.errorString());
     return {};
 }
 
@@ -52,9 +52,9 @@ Result writeNewWorkbook(const QString &fileName, const QString &sheetName,
 }
 
 Result appendToWorkbook(const QString &fileName, const QString &sheetName,
-                        const QList<QStringList> &rows, int columns)
+                        const QList<QStringList> &rows, int columns, const QString &sourceName)
 {
-    QFile file(fileName);
+    QFile file(sourceName.isEmpty() ? fileName : sourceName);
     if (!file.open(QIODevice::ReadOnly))
         return failure(Status::Unreadable, file.errorString());
     const QByteArray bytes = file.readAll();
@@ -75,8 +75,13 @@ Result appendToWorkbook(const QString &fileName, const QString &sheetName,
         appendRowsToStream(doc.entries.at(workbook).content, sheetName, rows, columns);
     if (!appended.ok())
         return appended;
-    if (rows.isEmpty() || columns <= 0)
-        return {};
+    if (rows.isEmpty() || columns <= 0) {
+        // Nothing to add: the result is the workbook as it was read.
+        if (sourceName.isEmpty())
+            return {};
+        return save(fileName,
+                    [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); });
+    }
     doc.entries[workbook].content = std::move(appended.stream);
     // A workbook saved with an Excel 5.0/95 copy beside it keeps that copy in
     // "Book", which some readers take first; it would not show the new rows,

@@ -22,8 +22,11 @@ Result writeNewWorkbook(const QString &fileName, const QString &sheetName,
 // unreadable or damaged files, encrypted or pre-BIFF8 workbooks, a missing
 // worksheet, and rows or columns past the sheet's limits. A workbook saved
 // in the dual format (Excel 97 with a 5.0/95 copy) loses the stale copy, its
-// "Book" stream, and is then a plain Excel 97-2003 workbook.
+// "Book" stream, and is then a plain Excel 97-2003 workbook. With sourceName
+// the workbook is read from there and the result written to fileName, which
+// is replaced only when all went well.
 Result appendToWorkbook(const QString &fileName, const QString &sheetName,
-                        const QList<QStringList> &rows, int columns);
+                        const QList<QStringList> &rows, int columns,
+                        const QString &sourceName = {});
 
 } // namespace xls
