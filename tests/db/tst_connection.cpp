@@ -533,9 +533,9 @@ void TestConnection::longServerTimeoutConnects()
     ini.write("[PARAM]\r\nDBTimeout=98304\r\n");
     ini.close();
     InitGlobal();
-    QCOMPARE(app().DBTimeout, MaxDBTimeoutSeconds);
     ConnectionPtr conn;
     QVERIFY2(ConnectADO(database.connectionString(), conn), qPrintable(start.platform.errorLog()));
+    QCOMPARE(app().DBTimeout, MaxDBTimeoutSeconds);
     QSqlQuery q;
     QVERIFY(conn->select(QStringLiteral("SELECT count(*) FROM xxPARAM"), q));
     QVERIFY(q.next());

@@ -339,38 +339,46 @@ void TestSuiteSetup::secretsArePrivate()
     const QString dat = folder + QStringLiteral("/DAT");
     const QStringList secrets{dat + QStringLiteral("/SUITE.INI"),
                               dat + QStringLiteral("/ZAROVUZ.INI")};
-    auto checkPrivate = [&] {
-        QCOMPARE(mode(dat), 0700);
-        for (const QString &file : secrets)
-            QVERIFY2(mode(file) == 0600, qPrintable(file));
+    // The files and folders that are not as they should be, with their modes.
+    auto notPrivate = [&] {
+        QStringList wrong;
+        if (mode(dat) != 0700)
+            wrong << dat + QStringLiteral(" %1").arg(mode(dat), 0, 8);
+        for (const QString &file : secrets) {
+            if (mode(file) != 0600)
+                wrong << file + QStringLiteral(" %1").arg(mode(file), 0, 8);
+        }
+        return wrong.join(QStringLiteral(", "));
     };
+    // As an earlier version left them: readable by everyone.
     auto openUp = [&] {
-        QVERIFY(QFile::setPermissions(dat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadOther | QFile::ExeOther));
-        for (const QString &file : secrets)
-            QVERIFY(QFile::setPermissions(file,
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        return QFile::setPermissions(dat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther) &&
+               QFile::setPermissions(secrets[0],
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther) &&
+               QFile::setPermissions(secrets[1],
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     };
 
     const ToolRun created =
         runTool({QStringLiteral("create"), folder}, QProcessEnvironment::systemEnvironment());
     QVERIFY2(created.exitCode == 0, created.errors.constData());
-    checkPrivate();
+    QVERIFY2(notPrivate().isEmpty(), qPrintable(notPrivate()));
 
-    openUp();
+    QVERIFY(openUp());
     suite::Options again;
     again.replace = true;
     QString error;
     QVERIFY2(suite::create(folder, again, &error), qPrintable(error));
-    checkPrivate();
+    QVERIFY2(notPrivate().isEmpty(), qPrintable(notPrivate()));
 
-    openUp();
+    QVERIFY(openUp());
     const ToolRun installed = runTool({QStringLiteral("install"), folder, QStringLiteral("--exe"),
                                        QStringLiteral(QV310_EXE), QStringLiteral("--catalog"),
                                        QStringLiteral(QV310_CATALOG)},
                                       QProcessEnvironment::systemEnvironment());
     QVERIFY2(installed.exitCode == 0, installed.errors.constData());
-    checkPrivate();
+    QVERIFY2(notPrivate().isEmpty(), qPrintable(notPrivate()));
 
     // The hand-over as the tool does it, into the user's configuration area.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
