@@ -71,7 +71,11 @@ bool makePrivateFile(const QString &path)
 
 bool writePrivateFile(const QString &path, const QByteArray &content, QString *error)
 {
-    const QByteArray target = QFile::encodeName(path);
+    // A link stays a link: its file is the one replaced.
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink() && depth < 32; ++depth)
+        info.setFile(info.symLinkTarget());
+    const QByteArray target = QFile::encodeName(info.filePath());
     QByteArray name = target + ".XXXXXX";
     // mkstemp creates the file 0600 and only for us; fchmod makes it exactly
     // that under any umask.
