@@ -9,6 +9,30 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// Seconds from a setting's text: fallback unless it is a number of at least
+// 0; a number above maximum (however long) is bounded to it.
+int secondsSetting(const QString &text, int fallback, int maximum, bool *bounded)
+{
+    *bounded = false;
+    const QStringView digits = text.startsWith(u'+') ? QStringView(text).mid(1) : text;
+    if (digits.isEmpty())
+        return fallback;
+    for (QChar ch : digits) {
+        if (ch < u'0' || ch > u'9')
+            return fallback;
+    }
+    bool ok = false;
+    const qint64 seconds = digits.toLongLong(&ok);
+    if (ok && seconds <= maximum)
+        return int(seconds);
+    *bounded = true;
+    return maximum;
+}
+
+} // namespace
+
 void SetFilePaths(const QString &settingsName, const QString &folder)
 {
     AppContext &c = app();
@@ -57,9 +81,16 @@ void InitGlobal(const QString &settingsName, const QString &folder)
     const int lockWait =
         IniGetString(c.IniFile, section, QStringLiteral("DBLockWait")).trimmed().toInt(&numeric);
     c.DBLockWait = numeric && lockWait >= 0 ? lockWait : db::DefaultLockWaitSeconds;
-    const int serverTimeout =
-        IniGetString(c.IniFile, section, QStringLiteral("DBTimeout")).trimmed().toInt(&numeric);
-    c.DBTimeout = numeric && serverTimeout >= 0 ? serverTimeout : db::DefaultServerTimeoutSeconds;
+    const QString serverTimeout =
+        IniGetString(c.IniFile, section, QStringLiteral("DBTimeout")).trimmed();
+    bool tooLong = false;
+    c.DBTimeout = secondsSetting(serverTimeout, db::DefaultServerTimeoutSeconds,
+                                 MaxDBTimeoutSeconds, &tooLong);
+    if (tooLong)
+        WriteErrLog(QStringLiteral("InitGlobal"),
+                    {380, QStringLiteral("設定 DBTimeout=%1 超過上限 %2 秒, 以 %2 秒計")
+                              .arg(serverTimeout)
+                              .arg(MaxDBTimeoutSeconds)});
     db::setServerTimeout(c.DBTimeout);
     c.LoginWS = GetWorkstationName();
     c.DateQuote = QStringLiteral("'");

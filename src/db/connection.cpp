@@ -31,6 +31,51 @@ const KindSettings kindTable[] = {
 };
 const KindSettings otherKind = {"", "SQL_DB", "getDate()", "'", " SELECT @@IDENTITY AS 'NewRNo' "};
 
+// The characters of a text by their codes; a unit of a broken surrogate pair
+// stands for itself.
+QList<char32_t> characterCodes(QStringView text)
+{
+    QList<char32_t> codes;
+    codes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codes.append(QChar::surrogateToUcs4(text[i], text[i + 1]));
+            ++i;
+        } else {
+            codes.append(text[i].unicode());
+        }
+    }
+    return codes;
+}
+
+void appendCode(QString &out, char32_t code)
+{
+    if (QChar::requiresSurrogates(code)) {
+        out += QChar(QChar::highSurrogate(code));
+        out += QChar(QChar::lowSurrogate(code));
+    } else {
+        out += QChar(char16_t(code));
+    }
+}
+
+// The code combined with the key's code by exclusive or. Where that would be
+// no character (a surrogate, or beyond U+10FFFF) only the key's low 11 or 16
+// bits are combined: the code stays within its aligned block of 2048 or 65536
+// characters, each of which takes the same way back, so every result is text
+// a file keeps and scrambling twice gives the character back. A broken
+// surrogate in the text is no character and stays as it is.
+char32_t scrambledCode(char32_t code, char32_t key)
+{
+    if (QChar::isSurrogate(code))
+        return code;
+    const char32_t combined = code ^ key;
+    if (QChar::isSurrogate(combined))
+        return code ^ (key & 0x7FF);
+    if (combined > 0x10FFFF)
+        return code ^ (key & 0xFFFF);
+    return combined;
+}
+
 } // namespace
 
 QString defaultPasswordKey()
@@ -51,11 +96,13 @@ QString Encrypt(const QString &text, const QString &key)
         WriteErrLog(QStringLiteral("Encrypt"), {5, QStringLiteral("加密鍵不可空白")});
         return {};
     }
-    QString out = text;
+    const QList<char32_t> keyCodes = characterCodes(key);
+    QString out;
+    out.reserve(text.size());
     qsizetype counter = 0;
-    for (QChar &c : out) {
-        c = QChar(static_cast<char16_t>(c.unicode() ^ key[counter].unicode()));
-        counter = (counter + 1) % key.size();
+    for (const char32_t code : characterCodes(text)) {
+        appendCode(out, scrambledCode(code, keyCodes[counter]));
+        counter = (counter + 1) % keyCodes.size();
     }
     return out;
 }

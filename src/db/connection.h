@@ -26,7 +26,12 @@ QString kindWordOf(const QString &provider, const QString &connectionString);
 // A development run grants every right and reads GCNT from the settings file.
 bool ChkDevRun();
 
-// Scrambles by exclusive or with the key; scrambling twice gives the text back.
+// Scrambles each character's code by exclusive or with the code of a key
+// character, the key repeating; scrambling twice with the same key gives the
+// text back. The system's code page here is Unicode, so a code is the
+// character's code point; results that would be no character are kept within
+// the character's block instead. ASCII text with an ASCII key scrambles to
+// the same codes it always did.
 QString Encrypt(const QString &text, const QString &key);
 
 // The key that scrambles stored database passwords: settings key "PwdKey" of

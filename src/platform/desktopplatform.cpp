@@ -2,6 +2,7 @@
 #include "desktopplatform.h"
 
 #include "document/reportdocument.h"
+#include "privatefile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
@@ -340,6 +342,19 @@ bool DesktopPlatform::printDocument(const ReportDocument &document, int from, in
             *error = QStringLiteral("列印失敗");
     }
     return false;
+}
+
+QString DesktopPlatform::privateFolder() const
+{
+    // The runtime folder is the user's own (0700) and goes with the session;
+    // without one, a folder in the user's cache.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty())
+        return {};
+    folder += QStringLiteral("/ZAROVUZ");
+    return platform::makePrivateFolder(folder) ? folder : QString();
 }
 
 QString DesktopPlatform::portDevice(const QString &portName) const

@@ -60,6 +60,7 @@ public:
     bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
 
     SettingsStore &settings() override { return m_settings; }
+    QString privateFolder() const override;
     QString portDevice(const QString &portName) const override;
 
     void endProcess(int exitCode) override;

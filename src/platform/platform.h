@@ -68,6 +68,11 @@ public:
     // The per-user settings store that the suite's menu program writes.
     virtual SettingsStore &settings() = 0;
 
+    // A folder of the current user's own, which nobody else can read, for
+    // the program's working files; the program folder is shared by every user
+    // and may be read-only. Empty when there is none.
+    virtual QString privateFolder() const = 0;
+
     // The device file behind a port name of the suite ("COM3", "LPT1",
     // upper-cased), or the empty text when the name is not one.
     virtual QString portDevice(const QString &portName) const = 0;

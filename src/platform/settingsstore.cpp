@@ -1,9 +1,9 @@
 // SettingsStore, FileSettingsStore: the per-user settings store.
 #include "settingsstore.h"
 
-#include <QDir>
+#include "privatefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -89,11 +89,7 @@ bool writeEntries(const QString &path, const QList<Entry> &entries)
                 text += escaped(e.key, true) + u'=' + escaped(e.value, false) + u'\n';
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return platform::writePrivateFile(path, text.toUtf8());
 }
 
 } // namespace
@@ -127,7 +123,8 @@ QString FileSettingsStore::getSetting(const QString &app, const QString &section
 bool FileSettingsStore::saveSetting(const QString &app, const QString &section, const QString &key,
                                     const QString &value)
 {
-    if (!QDir().mkpath(m_root))
+    // It holds the connection strings and the scrambled password.
+    if (!platform::makePrivateFolder(m_root))
         return false;
     const QString path = fileOf(app);
     QList<Entry> entries = readEntries(path);

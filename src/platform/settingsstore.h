@@ -18,7 +18,9 @@ public:
 
 // Linux form of the store: one UTF-8 file per application under a folder of
 // the user's configuration area. Values may hold any character (scrambled
-// passwords do), so control characters are written escaped.
+// passwords do), so control characters are written escaped. The files are
+// 0600 in a 0700 folder: they hold connection strings and the scrambled
+// password.
 //
 // On Windows the same interface is served by the current user's registry area
 // for program settings, where the suite's menu program writes.

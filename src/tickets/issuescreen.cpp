@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 #include "tickethost.h"
+#include "ticketnumbers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -497,9 +498,10 @@ void fmQV310::InitForm()
     QString value;
     m_SeqLens = 5;
     if (getParamValue(QStringLiteral("TKSeqLens"), value)) {
-        m_SeqLens = leadingNumber(value);
-        if (m_SeqLens == 0)
-            m_SeqLens = 5;
+        const SeqLensSetting setting = seqLensSetting(value);
+        m_SeqLens = setting.seqLens;
+        if (!setting.refusal.isEmpty())
+            WriteErrLog(QStringLiteral("InitForm"), {380, setting.refusal});
     }
 
     QString host;

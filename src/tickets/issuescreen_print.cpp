@@ -10,10 +10,12 @@
 #include "platform/document/reportdocument.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/platform.h"
+#include "platform/privatefile.h"
 #include "reports/printwindow.h"
 #include "reports/reportprogress.h"
 #include "reports/stockreportrun.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -37,8 +39,19 @@ ErrInfo failure(const QString &description)
 
 QString fmQV310::printSnapshotFile()
 {
-    return platform::programFolder() + QStringLiteral("/Fg") + platform::programCode() +
-           QStringLiteral(".Ptmp");
+    // Each user's own and private: the program folder is shared by everyone
+    // who runs the program and may be read-only.
+    const QString folder = platform::current().privateFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString path =
+        folder + QStringLiteral("/Fg") + platform::programCode() + QStringLiteral(".Ptmp");
+    // The grid keeps the mode of a file it replaces, so there is one of 0600.
+    if (QFileInfo::exists(path))
+        platform::makePrivateFile(path);
+    else
+        platform::writePrivateFile(path, {});
+    return path;
 }
 
 frmPrint *fmQV310::sharedPrintWindow()

@@ -37,6 +37,7 @@ private slots:
     void serverTimeout();
     void existFileAndDir();
     void settingsStoreRoundTrip();
+    void settingsStoreIsPrivate();
 };
 
 void TestSettings::iniGetString_data()
@@ -182,17 +183,23 @@ void TestSettings::serverTimeout_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<int>("seconds");
-    QTest::newRow("no settings file") << QByteArray() << 30;
-    QTest::newRow("set") << QByteArray("[PARAM]\nDBTimeout=12\n") << 12;
-    QTest::newRow("system limits") << QByteArray("[PARAM]\nDBTimeout=0\n") << 0;
-    QTest::newRow("negative") << QByteArray("[PARAM]\nDBTimeout=-1\n") << 30;
-    QTest::newRow("not a number") << QByteArray("[PARAM]\nDBTimeout=soon\n") << 30;
+    QTest::addColumn<bool>("bounded");
+    QTest::newRow("no settings file") << QByteArray() << 30 << false;
+    QTest::newRow("set") << QByteArray("[PARAM]\nDBTimeout=12\n") << 12 << false;
+    QTest::newRow("system limits") << QByteArray("[PARAM]\nDBTimeout=0\n") << 0 << false;
+    QTest::newRow("negative") << QByteArray("[PARAM]\nDBTimeout=-1\n") << 30 << false;
+    QTest::newRow("not a number") << QByteArray("[PARAM]\nDBTimeout=soon\n") << 30 << false;
+    QTest::newRow("a day") << QByteArray("[PARAM]\nDBTimeout=86400\n") << 86400 << false;
+    QTest::newRow("above a day") << QByteArray("[PARAM]\nDBTimeout=98304\n") << 86400 << true;
+    QTest::newRow("beyond any integer")
+        << QByteArray("[PARAM]\nDBTimeout=99999999999999999999\n") << 86400 << true;
 }
 
 void TestSettings::serverTimeout()
 {
     QFETCH(QByteArray, ini);
     QFETCH(int, seconds);
+    QFETCH(bool, bounded);
     ScriptedPlatform platform;
     if (!ini.isEmpty())
         writeFile(platform.tempPath() + QStringLiteral("/DAT/ZAROVUZ.INI"), ini);
@@ -200,6 +207,15 @@ void TestSettings::serverTimeout()
     QCOMPARE(app().DBTimeout, seconds);
     // Connections opened without a time-out of their own take it too.
     QCOMPARE(db::serverTimeout(), seconds);
+    // A bound setting is said, in a box and in the error log.
+    QCOMPARE(platform.boxes.size(), bounded ? 1 : 0);
+    if (bounded) {
+        const QString text = platform.boxes[0].text;
+        QVERIFY2(text.contains(QStringLiteral("DBTimeout=")) &&
+                     text.contains(QStringLiteral("86400")),
+                 qPrintable(text));
+        QVERIFY(platform.errorLog().contains(QStringLiteral("DBTimeout=")));
+    }
 }
 
 void TestSettings::existFileAndDir()
@@ -241,6 +257,44 @@ void TestSettings::settingsStoreRoundTrip()
     QCOMPARE(
         reopened.getSetting(QStringLiteral("MZ7"), QStringLiteral("SYS"), QStringLiteral("POSID")),
         QString());
+}
+
+// The store holds the scrambled password and connection strings: 0600 files
+// in 0700 folders whatever the umask, also when an earlier version left them
+// open and they are written again.
+void TestSettings::settingsStoreIsPrivate()
+{
+    ScriptedPlatform platform;
+    const auto mode = &ScriptedPlatform::fileMode;
+    const QString home = platform.tempPath() + QStringLiteral("/home");
+    const QString root = home + QStringLiteral("/ZAROVUZ/ProgramSettings");
+    const QString file = root + QStringLiteral("/du_vez.ini");
+    FileSettingsStore store(root);
+    const auto save = [&store](const QString &value) {
+        return store.saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"),
+                                 QStringLiteral("MZ"), value);
+    };
+    PermissiveUmask umask;
+
+    QVERIFY(save(QStringLiteral("first")));
+    QCOMPARE(mode(file), 0600);
+    QCOMPARE(mode(root), 0700);
+    QCOMPARE(mode(home + QStringLiteral("/ZAROVUZ")), 0700);
+    QCOMPARE(mode(home), 0700);
+
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(save(QStringLiteral("second")));
+    QCOMPARE(mode(file), 0600);
+    QCOMPARE(mode(root), 0700);
+    QCOMPARE(
+        store.getSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"), QStringLiteral("MZ")),
+        QStringLiteral("second"));
+    // The temporary file went into place: nothing else is left beside it.
+    QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("du_vez.ini")});
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -1,4 +1,5 @@
 #include "base/appcontext.h"
+#include "base/settings.h"
 #include "db/connection.h"
 #include "platform/dbconnection.h"
 #include "scriptedplatform.h"
@@ -50,6 +51,9 @@ private slots:
     void quotedPasswordRoundTrip();
     void encryptRoundTrip_data();
     void encryptRoundTrip();
+    void encryptKeepsAsciiResults_data();
+    void encryptKeepsAsciiResults();
+    void encryptEveryCharacter();
     void encryptEmptyKey();
     void noConnectionString();
     void connectsSqliteWithStoredPassword();
@@ -58,6 +62,7 @@ private slots:
     void noNetwork();
     void developmentRun();
     void connectsPostgres();
+    void longServerTimeoutConnects();
     void postgresLoginWithQuotedPassword_data();
     void postgresLoginWithQuotedPassword();
     void odbcConnection();
@@ -294,19 +299,81 @@ void TestConnection::encryptRoundTrip_data()
     QTest::newRow("chinese") << QStringLiteral("密碼") << "k";
     QTest::newRow("empty text") << ""
                                 << "QV7z3K";
+    // 中 xor 陳 would be a surrogate code, which no text file keeps.
+    QTest::newRow("chinese key, xor gives a surrogate")
+        << QStringLiteral("中a1") << QStringLiteral("陳QV7z3K");
+    QTest::newRow("chinese key on ascii") << "pass-5827" << QStringLiteral("密鑰");
+    QTest::newRow("chinese key, xor gives 0") << QStringLiteral("密碼") << QStringLiteral("密");
+    QTest::newRow("supplementary text, ascii key") << QStringLiteral("𠀋x😀") << "QV";
+    // U+1F600 xor U+10ABCD lies beyond U+10FFFF.
+    QTest::newRow("supplementary key, xor beyond unicode")
+        << QStringLiteral("😀a中") << QStringLiteral("\U0010ABCD");
+    QTest::newRow("control characters and C1")
+        << QStringLiteral("a\x01\u0085\u2028=[x]\\") << QStringLiteral("é€");
 }
 
+// Scrambling twice gives the text back, and the scrambled text survives the
+// two places it is kept: the settings store (the menu program's hand-over)
+// and a hexadecimal setting of UTF-8 (the suite's own file, TKHostPassword).
 void TestConnection::encryptRoundTrip()
 {
     QFETCH(QString, text);
     QFETCH(QString, key);
     ScriptedPlatform platform;
     const QString scrambled = Encrypt(text, key);
-    QCOMPARE(scrambled.size(), text.size());
+    QCOMPARE(scrambled.toUcs4().size(), text.toUcs4().size());
     if (!text.isEmpty())
         QVERIFY(scrambled != text);
     QCOMPARE(Encrypt(scrambled, key), text);
     QVERIFY(platform.boxes.isEmpty());
+
+    QVERIFY(platform.store().saveSetting(QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"),
+                                         QStringLiteral("MZ"), scrambled));
+    const QString stored = platform.store().getSetting(
+        QStringLiteral("DU_VEZ"), QStringLiteral("DBPWD"), QStringLiteral("MZ"));
+    QCOMPARE(Encrypt(stored, key), text);
+    const QByteArray hex = scrambled.toUtf8().toHex();
+    QCOMPARE(Encrypt(QString::fromUtf8(QByteArray::fromHex(hex)), key), text);
+}
+
+// ASCII text with an ASCII key keeps the codes it always had, so stored
+// passwords go on working.
+void TestConnection::encryptKeepsAsciiResults_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("scrambled");
+    QTest::newRow("password") << "secret-5827"
+                              << "QV7z3K" << QByteArray("22335408563f7c630f4804");
+    QTest::newRow("zero") << "Q5827"
+                          << "QV7z3K" << QByteArray("00630f4804");
+}
+
+void TestConnection::encryptKeepsAsciiResults()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, scrambled);
+    QCOMPARE(Encrypt(text, key).toLatin1().toHex(), scrambled);
+}
+
+// Every character, with keys of every kind: scrambled it is a character
+// still, and scrambling again gives it back.
+void TestConnection::encryptEveryCharacter()
+{
+    QString all;
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code < 0xD800 || code > 0xDFFF)
+            all += QString::fromUcs4(&code, 1);
+    }
+    const char32_t keys[] = {u'Q', 0x7F, 0x9673, 0xFFFF, 0x1F600, 0x10ABCD};
+    for (const char32_t key : keys) {
+        const QString keyText = QString::fromUcs4(&key, 1);
+        const QString scrambled = Encrypt(all, keyText);
+        QVERIFY2(QString::fromUtf8(scrambled.toUtf8()) == scrambled,
+                 qPrintable(QString::number(key, 16)));
+        QVERIFY2(Encrypt(scrambled, keyText) == all, qPrintable(QString::number(key, 16)));
+    }
 }
 
 void TestConnection::encryptEmptyKey()
@@ -452,6 +519,27 @@ void TestConnection::connectsPostgres()
     QSqlQuery q;
     QVERIFY(app().MainConnection->select(QStringLiteral("SELECT count(*) FROM xxPARAM"), q));
     QVERIFY(q.next());
+}
+
+// A DBTimeout beyond what the system's keep-alive probes take is bounded, so
+// the server is still reached.
+void TestConnection::longServerTimeoutConnects()
+{
+    Start start;
+    TestDatabase database(QStringLiteral("postgresql"));
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    QFile ini(app().IniFile);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[PARAM]\r\nDBTimeout=98304\r\n");
+    ini.close();
+    InitGlobal();
+    ConnectionPtr conn;
+    QVERIFY2(ConnectADO(database.connectionString(), conn), qPrintable(start.platform.errorLog()));
+    QCOMPARE(app().DBTimeout, MaxDBTimeoutSeconds);
+    QSqlQuery q;
+    QVERIFY(conn->select(QStringLiteral("SELECT count(*) FROM xxPARAM"), q));
+    QVERIFY(q.next());
+    db::setServerTimeout(db::DefaultServerTimeoutSeconds);
 }
 
 void TestConnection::postgresLoginWithQuotedPassword_data()

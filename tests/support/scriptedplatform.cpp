@@ -1,4 +1,4 @@
-// ScriptedPlatform: the platform of the tests.
+// ScriptedPlatform, PermissiveUmask: the platform of the tests.
 #include "scriptedplatform.h"
 
 #include "base/appcontext.h"
@@ -15,6 +15,15 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
+PermissiveUmask::PermissiveUmask() : m_saved(::umask(0)) {}
+
+PermissiveUmask::~PermissiveUmask()
+{
+    ::umask(mode_t(m_saved));
+}
+
 ScriptedPlatform::ScriptedPlatform() : m_store(m_temp.path() + QStringLiteral("/settings"))
 {
     // A suite folder of its own: the program in EXE, its files where start-up
@@ -23,6 +32,8 @@ ScriptedPlatform::ScriptedPlatform() : m_store(m_temp.path() + QStringLiteral("/
     for (const char *folder : {"EXE", "DAT", "LOG"})
         root.mkpath(QString::fromLatin1(folder));
     exePath = root.filePath(QStringLiteral("EXE/QV310"));
+    privatePath = root.filePath(QStringLiteral("private"));
+    QDir().mkdir(privatePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     resetAppContext();
     app().IniFile = root.filePath(QStringLiteral("DAT/ZAROVUZ.INI"));
     app().ErrFile = root.filePath(QStringLiteral("LOG/QV310.ERR"));
@@ -50,6 +61,14 @@ QString ScriptedPlatform::readTextFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? platform::decodeSystemText(f.readAll()) : QString();
+}
+
+int ScriptedPlatform::fileMode(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
 }
 
 QString ScriptedPlatform::errorLog() const

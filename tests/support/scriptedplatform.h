@@ -1,4 +1,4 @@
-// ScriptedPlatform: the platform of the tests.
+// ScriptedPlatform, PermissiveUmask: the platform of the tests.
 #pragma once
 
 #include "platform/platform.h"
@@ -10,6 +10,20 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+// Files created while it lives get every right the program asks for: shows
+// which files and folders the program itself makes private.
+class PermissiveUmask
+{
+public:
+    PermissiveUmask();
+    ~PermissiveUmask();
+    PermissiveUmask(const PermissiveUmask &) = delete;
+    PermissiveUmask &operator=(const PermissiveUmask &) = delete;
+
+private:
+    unsigned m_saved;
+};
 
 // The platform of the tests: a fixed clock, a settings store in a temporary
 // folder, and message boxes that are recorded and answered from a script
@@ -59,6 +73,8 @@ public:
     bool printerFails = false;
     bool printCancelled = false;           // the person cancels the print dialog
     std::function<void()> onProcessEvents; // e.g. to press a progress window's cancel
+    // The user's private folder; another value plays another user.
+    QString privatePath;
 
     // What the tests read.
     QList<Box> boxes;
@@ -86,6 +102,8 @@ public:
 
     // A text file as the program wrote it (system code page); empty when missing.
     static QString readTextFile(const QString &path);
+    // The permission bits of a file or folder (0600, 0700, ...); -1 when missing.
+    static int fileMode(const QString &path);
     // What the error log and the action log hold now.
     QString errorLog() const;
     QString actionLog() const;
@@ -112,6 +130,7 @@ public:
     bool printerSetup() override;
     bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
     SettingsStore &settings() override { return m_store; }
+    QString privateFolder() const override { return privatePath; }
     QString portDevice(const QString &portName) const override
     {
         return portDevices.value(portName);

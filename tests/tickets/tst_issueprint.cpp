@@ -17,6 +17,7 @@
 #include "tickets/issuescreen.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -109,6 +110,8 @@ private slots:
     void emptyListStillPrints();
     void columnChoice_data();
     void columnChoice();
+    void columnChoicePerUser();
+    void columnChoiceReadOnlyProgramFolder();
     void stockReport_data() { addDatabaseKindRows(); }
     void stockReport();
     void stockReportAbandoned();
@@ -251,6 +254,70 @@ void TestIssuePrint::columnChoice()
     } else {
         QVERIFY(batch > name);
     }
+}
+
+// Each user keeps the list in a private file of their own: another user who
+// chooses columns in the same program folder meanwhile does not replace it.
+void TestIssuePrint::columnChoicePerUser()
+{
+    Fixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    PermissiveUmask umask;
+    fmQV310 &screen = fx.openScreen();
+    fx.query(QStringLiteral("GT"));
+    FlexGrid *list = screen.fgList();
+    const ListLook before = lookOf(list);
+
+    fx.platform.answers << platform::MsgAnswer::Yes;
+    screen.cmdPrint_Click();
+    QCOMPARE(screen.screenMode(), ScreenMode::PrintCfg);
+    const QString mine = fmQV310::printSnapshotFile();
+    QCOMPARE(QFileInfo(mine).fileName(), QStringLiteral("FgQV310.Ptmp"));
+    QCOMPARE(QFileInfo(mine).absolutePath(), QFileInfo(fx.platform.privatePath).absoluteFilePath());
+    QCOMPARE(ScriptedPlatform::fileMode(mine), 0600);
+    QCOMPARE(ScriptedPlatform::fileMode(fx.platform.privatePath), 0700);
+
+    // Another user's program, from the same folder, keeps another list.
+    const QString myFolder = fx.platform.privatePath;
+    fx.platform.privatePath = fx.platform.tempPath() + QStringLiteral("/other-user");
+    QVERIFY(QDir().mkdir(fx.platform.privatePath,
+                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    FlexGrid theirs;
+    theirs.setCols(2);
+    theirs.setRows(2);
+    theirs.setTextMatrix(0, 1, QStringLiteral("別人的清單"));
+    const QString theirFile = fmQV310::printSnapshotFile();
+    QVERIFY(theirFile != mine);
+    QVERIFY(theirs.saveGrid(theirFile));
+    fx.platform.privatePath = myFolder;
+
+    list->moveColumn(4, 1);
+    screen.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    QCOMPARE(screen.screenMode(), ScreenMode::Browse);
+    QCOMPARE(lookOf(list), before);
+    QCOMPARE(fx.platform.boxes.size(), 1); // the question only
+}
+
+// The program folder may be one the user cannot write.
+void TestIssuePrint::columnChoiceReadOnlyProgramFolder()
+{
+    Fixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    fmQV310 &screen = fx.openScreen();
+    fx.query(QStringLiteral("GT"));
+    FlexGrid *list = screen.fgList();
+    const ListLook before = lookOf(list);
+    // A folder nobody may create files in, root included.
+    fx.platform.exePath = QStringLiteral("/proc/QV310");
+
+    fx.platform.answers << platform::MsgAnswer::Yes;
+    screen.cmdPrint_Click();
+    QCOMPARE(screen.screenMode(), ScreenMode::PrintCfg);
+    list->moveColumn(4, 1);
+    screen.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    QCOMPARE(screen.screenMode(), ScreenMode::Browse);
+    QCOMPARE(lookOf(list), before);
+    QCOMPARE(fx.platform.boxes.size(), 1); // the question only
 }
 
 void TestIssuePrint::stockReport()

@@ -114,6 +114,7 @@ private slots:
     void startState();
     void seqLens_data();
     void seqLens();
+    void seqLensBounded();
     void modes_data();
     void modes();
     void keys();
@@ -293,6 +294,20 @@ void TestIssueScreen::seqLens()
     fmQV310 &screen = fx.openScreen();
     QCOMPARE(screen.SeqLens(), expectedSeq);
     QCOMPARE(screen.TKFixedLens(), expectedFixed);
+}
+
+// A sequence length the ticket arithmetic cannot take is bounded, and the
+// screen says so once as it opens.
+void TestIssueScreen::seqLensBounded()
+{
+    Fixture fx(QStringLiteral("sqlite"), false);
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    setParam(QStringLiteral("TKSeqLens"), QStringLiteral("25"));
+    fmQV310 &screen = fx.openScreen();
+    QCOMPARE(screen.SeqLens(), 18);
+    QCOMPARE(fx.platform.boxes.size(), 1);
+    QVERIFY2(fx.platform.boxes[0].text.contains(QStringLiteral("TKSeqLens=25")),
+             qPrintable(fx.platform.boxes[0].text));
 }
 
 void TestIssueScreen::modes_data()

@@ -9,6 +9,8 @@ class TestTicketNumbers : public QObject
 private slots:
     void count_data();
     void count();
+    void seqLensSetting_data();
+    void seqLensSetting();
     void issueBatchNumber_data();
     void issueBatchNumber();
 };
@@ -37,6 +39,12 @@ void TestTicketNumbers::count_data()
                                    << "GT00007" << 5 << qint64(1);
     QTest::newRow("long sequence") << "C000000000001"
                                    << "C000000000123" << 12 << qint64(123);
+    QTest::newRow("eighteen digits") << "X000000000000000001"
+                                     << "X999999999999999999" << 18 << qint64(999999999999999999);
+    // Longer sequences are taken as their last eighteen digits, never past 64 bits.
+    QTest::newRow("beyond eighteen digits")
+        << "A00000000000000000001"
+        << "A99999999999999999999" << 25 << qint64(999999999999999999);
 }
 
 void TestTicketNumbers::count()
@@ -46,6 +54,36 @@ void TestTicketNumbers::count()
     QFETCH(int, seqLens);
     QFETCH(qint64, count);
     QCOMPARE(ticketCount(first, last, seqLens), count);
+}
+
+void TestTicketNumbers::seqLensSetting_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<int>("seqLens");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("empty") << "" << 5 << false;
+    QTest::newRow("zero") << "0" << 5 << false;
+    QTest::newRow("seven") << "7" << 7 << false;
+    QTest::newRow("blanks and sign") << " +12 " << 12 << false;
+    QTest::newRow("leading number") << "6 digits" << 6 << false;
+    QTest::newRow("not a number") << "many" << 5 << false;
+    QTest::newRow("the bound") << "18" << 18 << false;
+    QTest::newRow("above the bound") << "19" << 18 << true;
+    QTest::newRow("beyond any integer") << "99999999999999999999999" << 18 << true;
+    QTest::newRow("negative") << "-3" << 5 << true;
+}
+
+void TestTicketNumbers::seqLensSetting()
+{
+    QFETCH(QString, parameter);
+    QFETCH(int, seqLens);
+    QFETCH(bool, refused);
+    const SeqLensSetting setting = ::seqLensSetting(parameter);
+    QCOMPARE(setting.seqLens, seqLens);
+    QCOMPARE(!setting.refusal.isEmpty(), refused);
+    if (refused)
+        QVERIFY2(setting.refusal.contains(QStringLiteral("TKSeqLens=") + parameter.trimmed()),
+                 qPrintable(setting.refusal));
 }
 
 void TestTicketNumbers::issueBatchNumber_data()

@@ -1,6 +1,6 @@
 #include "base/appcontext.h"
-#include "platform/dbconnection.h"
 #include "db/connection.h"
+#include "platform/dbconnection.h"
 #include "platform/settingsstore.h"
 #include "scriptedplatform.h"
 #include "startup/mainconnection.h"
@@ -85,6 +85,8 @@ private slots:
     void postgresPassword();
     void usageSaysWhereThePasswordGoes();
     void postgresPasswordWithSeparators();
+    void secretsArePrivate();
+    void chineseKeyAndPassword();
 };
 
 void TestSuiteSetup::createAndStart()
@@ -321,6 +323,103 @@ void TestSuiteSetup::postgresPasswordWithSeparators()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), role.name());
     QCOMPARE(q.value(1).toInt(), 4);
+    q = QSqlQuery();
+    app().MainConnection.reset();
+}
+
+// The settings files hold the password key, the scrambled password and
+// connection strings: 0600 in 0700 folders whatever the umask, when made,
+// made again, and in a suite an earlier version left open.
+void TestSuiteSetup::secretsArePrivate()
+{
+    ScriptedPlatform platform;
+    PermissiveUmask umask;
+    const auto mode = &ScriptedPlatform::fileMode;
+    const QString folder = platform.tempPath() + QStringLiteral("/suite");
+    const QString dat = folder + QStringLiteral("/DAT");
+    const QStringList secrets{dat + QStringLiteral("/SUITE.INI"),
+                              dat + QStringLiteral("/ZAROVUZ.INI")};
+    // The files and folders that are not as they should be, with their modes.
+    auto notPrivate = [&] {
+        QStringList wrong;
+        if (mode(dat) != 0700)
+            wrong << dat + QStringLiteral(" %1").arg(mode(dat), 0, 8);
+        for (const QString &file : secrets) {
+            if (mode(file) != 0600)
+                wrong << file + QStringLiteral(" %1").arg(mode(file), 0, 8);
+        }
+        return wrong.join(QStringLiteral(", "));
+    };
+    // As an earlier version left them: readable by everyone.
+    auto openUp = [&] {
+        return QFile::setPermissions(dat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther) &&
+               QFile::setPermissions(secrets[0],
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther) &&
+               QFile::setPermissions(secrets[1],
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    };
+
+    const ToolRun created =
+        runTool({QStringLiteral("create"), folder}, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(created.exitCode == 0, created.errors.constData());
+    QVERIFY2(notPrivate().isEmpty(), qPrintable(notPrivate()));
+
+    QVERIFY(openUp());
+    suite::Options again;
+    again.replace = true;
+    QString error;
+    QVERIFY2(suite::create(folder, again, &error), qPrintable(error));
+    QVERIFY2(notPrivate().isEmpty(), qPrintable(notPrivate()));
+
+    QVERIFY(openUp());
+    const ToolRun installed = runTool({QStringLiteral("install"), folder, QStringLiteral("--exe"),
+                                       QStringLiteral(QV310_EXE), QStringLiteral("--catalog"),
+                                       QStringLiteral(QV310_CATALOG)},
+                                      QProcessEnvironment::systemEnvironment());
+    QVERIFY2(installed.exitCode == 0, installed.errors.constData());
+    QVERIFY2(notPrivate().isEmpty(), qPrintable(notPrivate()));
+
+    // The hand-over as the tool does it, into the user's configuration area.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString config = platform.tempPath() + QStringLiteral("/config");
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    const ToolRun handedOver = runTool({QStringLiteral("handover"), folder}, env);
+    QVERIFY2(handedOver.exitCode == 0, handedOver.errors.constData());
+    const QString store = config + QStringLiteral("/ZAROVUZ/ProgramSettings");
+    QCOMPARE(mode(store), 0700);
+    QCOMPARE(mode(config + QStringLiteral("/ZAROVUZ")), 0700);
+    const QStringList files = QDir(store).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 2); // sys.ini, du_vez.ini
+    for (const QString &file : files)
+        QVERIFY2(mode(store + u'/' + file) == 0600, qPrintable(file));
+}
+
+// A key and a password outside ASCII: what the tool stores scrambled, the
+// program reads back and logs in with.
+void TestSuiteSetup::chineseKeyAndPassword()
+{
+    ScriptedPlatform platform;
+    // 中 xor 陳 is a surrogate code, which once came back as 陌.
+    const QString password = QStringLiteral("中a1");
+    PostgresRole role(password, true);
+    QVERIFY2(role.isValid(), qPrintable(role.error()));
+    suite::Options options;
+    options.passwordKey = QStringLiteral("陳QV7z3K");
+    options.postgres = role.serverPart() + QStringLiteral(";Uid=") + role.name() +
+                       QStringLiteral(";Database=") + role.database();
+    options.postgresPassword = password;
+    QString error;
+    QVERIFY2(suite::create(platform.tempPath(), options, &error), qPrintable(error));
+    QVERIFY2(
+        suite::handover(platform.tempPath(), QStringLiteral("ADMIN"), platform.store(), &error),
+        qPrintable(error));
+    QVERIFY2(InitGCNT(), qPrintable(platform.errorLog()));
+    QCOMPARE(app().DBPWD, password);
+    QSqlQuery q;
+    QVERIFY(app().MainConnection->select(QStringLiteral("SELECT current_user"), q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), role.name());
     q = QSqlQuery();
     app().MainConnection.reset();
 }

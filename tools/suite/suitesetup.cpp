@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "platform/dbconnection.h"
 #include "platform/inifile.h"
+#include "platform/privatefile.h"
 #include "platform/settingsstore.h"
 #include "schema.h"
 
@@ -23,15 +24,20 @@ QString datPath(const QString &folder, const QString &name)
     return QDir(folder).filePath(QStringLiteral("DAT/") + name);
 }
 
-bool writeText(const QString &path, const QString &text, QString *error)
+// The suite's settings files hold the password key, the scrambled password
+// and connection strings: only their owner may read them.
+bool writeSecretText(const QString &path, const QString &text, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("cannot write ") + path;
-        return false;
-    }
-    file.write(text.toUtf8());
-    return true;
+    return platform::writePrivateFile(path, text.toUtf8(), error);
+}
+
+bool makeDatPrivate(const QString &folder, QString *error)
+{
+    const QString dat = QDir(folder).filePath(QStringLiteral("DAT"));
+    if (platform::makePrivateFolder(dat))
+        return true;
+    *error = QStringLiteral("cannot make ") + dat + QStringLiteral(" private (mode 0700)");
+    return false;
 }
 
 ConnectionPtr openOrFail(const QString &cs, QString *error)
@@ -260,16 +266,20 @@ bool create(const QString &folder, const Options &options, QString *error)
         return false;
     }
     QDir root(folder);
-    for (const char *sub : {"EXE", "DAT", "LOG"}) {
+    for (const char *sub : {"EXE", "LOG"}) {
         if (!root.mkpath(QString::fromLatin1(sub))) {
             *error = QStringLiteral("cannot create ") + root.filePath(QString::fromLatin1(sub));
             return false;
         }
     }
-    const QString ini = QStringLiteral("[PARAM]\r\nCustName=示範門市\r\nCorpName=示範票券公司\r\n"
-                                       "Calendar=YYYY/MM/DD\r\nDateSep=/\r\nPwdKey=") +
-                        defaultPasswordKey() + QStringLiteral("\r\n");
-    if (!writeText(datPath(folder, QStringLiteral("ZAROVUZ.INI")), ini, error))
+    if (!makeDatPrivate(folder, error))
+        return false;
+    const QString ini =
+        QStringLiteral("[PARAM]\r\nCustName=示範門市\r\nCorpName=示範票券公司\r\n"
+                       "Calendar=YYYY/MM/DD\r\nDateSep=/\r\nPwdKey=") +
+        (options.passwordKey.isEmpty() ? defaultPasswordKey() : options.passwordKey) +
+        QStringLiteral("\r\n");
+    if (!writeSecretText(datPath(folder, QStringLiteral("ZAROVUZ.INI")), ini, error))
         return false;
 
     // Main database: the connection string the menu program hands over keeps
@@ -322,17 +332,35 @@ bool create(const QString &folder, const Options &options, QString *error)
                              QString::fromLatin1(Encrypt(mainPassword, key).toUtf8().toHex()) +
                              u'\n' + QStringLiteral("MenuConnection=Driver={SQLite3};Database=") +
                              menuPath + QStringLiteral(";\n");
-    return writeText(datPath(folder, QStringLiteral("SUITE.INI")), suiteIni, error);
+    return writeSecretText(datPath(folder, QStringLiteral("SUITE.INI")), suiteIni, error);
 }
 
 bool install(const QString &folder, const QString &exe, const QString &catalog, QString *error)
 {
+    if (!protectSecrets(folder, error))
+        return false;
     const QDir exeDir(QDir(folder).filePath(QStringLiteral("EXE")));
     for (const QString &source : {exe, catalog}) {
         const QString target = exeDir.filePath(QFileInfo(source).fileName());
         QFile::remove(target);
         if (!QFile::copy(source, target)) {
             *error = QStringLiteral("cannot copy ") + source + QStringLiteral(" to ") + target;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool protectSecrets(const QString &folder, QString *error)
+{
+    if (!QFileInfo(QDir(folder).filePath(QStringLiteral("DAT"))).isDir())
+        return true;
+    if (!makeDatPrivate(folder, error))
+        return false;
+    for (const char *name : {"SUITE.INI", "ZAROVUZ.INI"}) {
+        const QString path = datPath(folder, QString::fromLatin1(name));
+        if (!platform::makePrivateFile(path)) {
+            *error = QStringLiteral("cannot make ") + path + QStringLiteral(" private (mode 0600)");
             return false;
         }
     }

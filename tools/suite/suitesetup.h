@@ -20,6 +20,9 @@ struct Options
     bool demoData = true;
     // Lets create delete the databases a folder already holds.
     bool replace = false;
+    // PwdKey of ZAROVUZ.INI, the key that scrambles the stored password;
+    // empty: the suite's default.
+    QString passwordKey;
 };
 
 // The suite databases the folder holds now (DAT/MAIN.DB, DAT/MENU.DB).
@@ -28,9 +31,17 @@ QStringList existingDatabases(const QString &folder);
 // Creates the folders, ZAROVUZ.INI, the main and menu databases and the
 // menu program's own settings file DAT/SUITE.INI. Refuses, changing nothing,
 // when the folder already holds a database, unless options.replace is set.
+// The two settings files hold the password key, the scrambled password and
+// connection strings: they are made 0600 in a DAT folder of 0700, whatever
+// the umask.
 bool create(const QString &folder, const Options &options, QString *error);
 
-// Copies the program and its message catalog into EXE.
+// Makes DAT 0700 and its settings files 0600, as create makes them, in a
+// suite made by an earlier version; a folder without DAT is left alone.
+bool protectSecrets(const QString &folder, QString *error);
+
+// Copies the program and its message catalog into EXE, after protecting the
+// suite's settings files.
 bool install(const QString &folder, const QString &exe, const QString &catalog, QString *error);
 
 // Brings the ticket tables of the suite's main database up to what this
