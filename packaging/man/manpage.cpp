@@ -35,10 +35,13 @@ bool blank(const std::string &line)
     return indentOf(line) == line.size();
 }
 
-bool heading(const std::string &line)
+// "Exit status:" after a blank line, not a sentence that leads into a list.
+bool heading(const std::string &line, bool afterBlank)
 {
-    return line.size() > 1 && std::isalpha(static_cast<unsigned char>(line[0])) &&
-           line.back() == ':' && line.find(": ") == std::string::npos;
+    if (!afterBlank || line.size() < 2 || !std::isalpha(static_cast<unsigned char>(line[0])) ||
+        line.back() != ':' || line.find_first_of(".,;:") != line.size() - 1)
+        return false;
+    return std::count(line.begin(), line.end(), ' ') < 3;
 }
 
 // Text as roff reads it literally: backslashes and minus signs escaped, and
@@ -163,7 +166,7 @@ std::string roffPage(const std::string &text, const std::string &version, const 
         }
         const size_t indent = indentOf(line);
         const std::string content = line.substr(indent);
-        if (indent == 0 && heading(line)) {
+        if (indent == 0 && heading(line, blank(lines[i - 1]))) {
             closeLiteral();
             const std::string name = line.substr(0, line.size() - 1);
             synopsis = name == "Usage";

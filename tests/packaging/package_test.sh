@@ -47,7 +47,7 @@ echo "== building the package"
 (cd "$BUILD" && cpack -G DEB -B "$WORK/out" >"$WORK/cpack.log" 2>&1) ||
     { cat "$WORK/cpack.log" >&2; fail "cpack"; }
 DEB=$(ls "$WORK"/out/qv310_*.deb)
-dpkg-deb --info "$DEB" | sed -n '/Package:/,$p'
+dpkg-deb --field "$DEB"
 dpkg-deb --contents "$DEB"
 
 echo "== lintian"
