@@ -24,9 +24,15 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    // The program gets the arguments as given, before Qt takes its own.
+    // The program gets the arguments as given, before Qt takes its own, and
+    // the desktop's start-up notice, which Qt takes out of the environment:
+    // the program's window is the one that ends it.
     std::vector<char *> arguments(argv, argv + argc);
     arguments.push_back(nullptr);
+    const char *notices[] = {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"};
+    QList<QByteArray> noticeValues;
+    for (const char *name : notices)
+        noticeValues.append(qgetenv(name));
 
     QApplication application(argc, argv);
     platform::installFontSubstitutes();
@@ -46,6 +52,10 @@ int main(int argc, char *argv[])
 
     // The program takes this process over, so the desktop sees one program
     // from the menu entry to its exit status.
+    for (qsizetype i = 0; i < noticeValues.size(); ++i) {
+        if (!noticeValues[i].isEmpty())
+            qputenv(notices[i], noticeValues[i]);
+    }
     const QByteArray path = QFile::encodeName(program);
     arguments[0] = const_cast<char *>(path.constData());
     ::execv(path.constData(), arguments.data());
