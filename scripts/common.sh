@@ -1,4 +1,4 @@
-# Shared by scripts/run and scripts/test: packages and the build.
+# Shared by scripts/run, scripts/test and scripts/package: packages and the build.
 # shellcheck shell=bash
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,6 +12,7 @@ PACKAGES=(
     postgresql xvfb xauth poppler-utils fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai ccache
     python3-xlrd python3-xlwt libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
     gnumeric xdotool dbus at-spi2-core python3-pyatspi
+    librsvg2-bin man-db dpkg-dev qt6-qpa-plugins lintian desktop-file-utils appstream
 )
 
 install_packages() {

@@ -2,6 +2,7 @@
 // generated issue batches, sales batches and single tickets.
 
 #include "generator.h"
+#include "help/qv310-generate.h"
 #include "platform/dbconnection.h"
 
 #include <QCoreApplication>
@@ -16,18 +17,7 @@ namespace {
 
 int usage()
 {
-    std::fputs(
-        "usage: qv310-generate (--sqlite FILE | --postgres "
-        "\"Server=..;Port=..;Uid=..;Database=..\")\n"
-        "                      [--batches N] [--sales N] [--tickets N] [--types N] [--stores N]\n"
-        "                      [--returned PERCENT] [--seed N] [--replace] [--password-stdin]\n"
-        "Defaults: 20000 batches, 200000 sales batches, 2000000 tickets, 3 types,\n"
-        "40 stores, 30 percent taken back, seed 310.\n"
-        "The PostgreSQL password comes from the first line of standard input with\n"
-        "--password-stdin, else from PGPASSWORD (or ~/.pgpass); Pwd= in the string\n"
-        "also works but shows in the process list.\n"
-        "--replace empties TK_C, TK_H, TK_I and the TK_C counters of xxNO first.\n",
-        stderr);
+    std::fputs(help::text, stderr);
     return 2;
 }
 
@@ -56,8 +46,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))
-        return usage();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(help::text, stdout);
+        return 0;
+    }
 
     const QString sqlite = option(args, QStringLiteral("--sqlite"));
     const QString postgres = option(args, QStringLiteral("--postgres"));

@@ -1,11 +1,15 @@
-// qv310-suite: creates a suite folder and hands a user over to QV310 as the
-// suite's menu program would.
+// qv310-suite: creates a suite folder, installs the program into it and hands
+// a user over to QV310 as the suite's menu program would.
 
+#include "help/qv310-suite.h"
+#include "installlayout.h"
 #include "platform/dbconnection.h"
 #include "platform/settingsstore.h"
 #include "suitesetup.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <iostream>
@@ -17,22 +21,7 @@ const char passwordVariable[] = "PGPASSWORD";
 
 int usage()
 {
-    std::fputs("usage:\n"
-               "  qv310-suite create DIR [--postgres \"Server=..;Port=..;Uid=..;Database=..\"\n"
-               "                         [--password-stdin]] [--empty] [--replace]\n"
-               "  qv310-suite install DIR --exe PATH --catalog PATH\n"
-               "  qv310-suite handover DIR [--user USERID]\n"
-               "\n"
-               "create refuses a folder that already holds a suite database (DAT/MAIN.DB,\n"
-               "DAT/MENU.DB); --replace deletes those databases and all their data first.\n"
-               "install also brings the ticket tables of a suite's main database up to date\n"
-               "(indexes, collations), keeping their data.\n"
-               "\n"
-               "The PostgreSQL password is read from the environment variable PGPASSWORD, or\n"
-               "with --password-stdin from the first line of standard input. A Pwd= inside\n"
-               "--postgres still works, but do not use it: every user of the machine can read\n"
-               "a command line in the process list (ps), and the shell keeps it in its history.\n",
-               stderr);
+    std::fputs(help::text, stderr);
     return 2;
 }
 
@@ -72,6 +61,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(help::text, stdout);
+        return 0;
+    }
     if (args.size() < 3)
         return usage();
     const QString command = args[1];
@@ -90,8 +83,23 @@ int main(int argc, char *argv[])
         }
         ok = suite::create(folder, options, &error);
     } else if (command == QLatin1String("install")) {
-        ok = suite::install(folder, option(args, QStringLiteral("--exe")),
-                            option(args, QStringLiteral("--catalog")), &error);
+        const QDir here(QCoreApplication::applicationDirPath());
+        const QString exe = option(
+            args, QStringLiteral("--exe"),
+            QDir::cleanPath(here.absoluteFilePath(QString::fromUtf8(installed::programFromTools))));
+        const QString catalog = option(
+            args, QStringLiteral("--catalog"),
+            QDir::cleanPath(here.absoluteFilePath(QString::fromUtf8(installed::catalogFromTools))));
+        for (const QString &file : {exe, catalog}) {
+            if (!QFileInfo(file).isFile()) {
+                std::fprintf(stderr,
+                             "qv310-suite install: no file %s; give --exe PATH and --catalog "
+                             "PATH\n",
+                             qPrintable(file));
+                return 1;
+            }
+        }
+        ok = suite::install(folder, exe, catalog, &error);
         // A new version brings the suite's ticket tables up to date; the
         // program runs on them as they are when that fails.
         QString upgradeError;

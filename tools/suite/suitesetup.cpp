@@ -1,3 +1,5 @@
+// suite::existingDatabases, create, install, upgrade, handover, desktopChoice: a suite folder
+// set up, and a user handed over to it.
 #include "suitesetup.h"
 
 #include "db/connection.h"
@@ -18,6 +20,8 @@ namespace suite {
 namespace {
 
 const QString suiteSection = QStringLiteral("SUITE");
+const QString desktopApp = QStringLiteral("QV310");
+const QString desktopSection = QStringLiteral("Desktop");
 
 QString datPath(const QString &folder, const QString &name)
 {
@@ -415,10 +419,19 @@ bool handover(const QString &folder, const QString &userId, SettingsStore &store
               store.saveSetting(duVez, QStringLiteral("DBPWD"), appId, scrambled) &&
               store.saveSetting(sys, id, QStringLiteral("UserID"), userId) &&
               store.saveSetting(sys, id, QStringLiteral("GrpID"), group) &&
-              store.saveSetting(sys, id, QStringLiteral("DAVERICNTSTR"), menuCs);
+              store.saveSetting(sys, id, QStringLiteral("DAVERICNTSTR"), menuCs) &&
+              store.saveSetting(desktopApp, desktopSection, QStringLiteral("Suite"),
+                                QFileInfo(folder).absoluteFilePath()) &&
+              store.saveSetting(desktopApp, desktopSection, QStringLiteral("User"), userId);
     if (!ok)
         *error = QStringLiteral("cannot write the settings store");
     return ok;
+}
+
+DesktopChoice desktopChoice(const SettingsStore &store)
+{
+    return {store.getSetting(desktopApp, desktopSection, QStringLiteral("Suite")),
+            store.getSetting(desktopApp, desktopSection, QStringLiteral("User"))};
 }
 
 } // namespace suite

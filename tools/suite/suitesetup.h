@@ -1,3 +1,5 @@
+// suite::existingDatabases, create, install, upgrade, handover, desktopChoice: a suite folder
+// set up, and a user handed over to it.
 #pragma once
 
 #include <QString>
@@ -51,7 +53,17 @@ bool upgrade(const QString &folder, QString *error);
 
 // Leaves the hand-over entries for the user in the settings store: the
 // application id, the main connection string and scrambled password, the
-// user, the user's group and the menu database's connection string.
+// user, the user's group and the menu database's connection string. The
+// folder and user are remembered for the desktop menu's qv310, which hands
+// over again on each start.
 bool handover(const QString &folder, const QString &userId, SettingsStore &store, QString *error);
+
+// The suite and user of the last hand-over; empty texts when there was none.
+struct DesktopChoice
+{
+    QString folder;
+    QString user;
+};
+DesktopChoice desktopChoice(const SettingsStore &store);
 
 } // namespace suite
