@@ -159,21 +159,25 @@ void TestSqlValues::roundTrip_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("odbc");
     QTest::addColumn<QString>("text");
-    const QString texts[] = {
-        QStringLiteral("O'Neil's 'x'"),
-        QStringLiteral("C:\\tk\\new\\"),
-        QStringLiteral("\\'"),
-        QStringLiteral("\\\\'"),
-        QStringLiteral("\\"),
-        QStringLiteral("ends in a backslash\\"),
-        QStringLiteral("\\', now()); DELETE FROM xxPARAM; --"),
-        QStringLiteral("\\'; DELETE FROM xxPARAM; --"),
-        QStringLiteral("x'; DELETE FROM xxPARAM; --"),
-        QStringLiteral("\\101\\x41\\u0041\\n\\t"),
-        QStringLiteral("E'\\\\' '' \"?\" ? {fn user()} $$ $q$ %_"),
-        QStringLiteral("票券 𠮷𪚥 😀 café"),
-        QStringLiteral("  \\ padded \\  "),
-        QStringLiteral("line\nbreak\ttab"),
+    const struct
+    {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"apostrophes", QStringLiteral("O'Neil's 'x'")},
+        {"backslashes", QStringLiteral("C:\\tk\\new\\")},
+        {"backslash apostrophe", QStringLiteral("\\'")},
+        {"two backslashes apostrophe", QStringLiteral("\\\\'")},
+        {"a backslash alone", QStringLiteral("\\")},
+        {"trailing backslash", QStringLiteral("ends in a backslash\\")},
+        {"remark attack", QStringLiteral("\\', now()); DELETE FROM xxPARAM; --")},
+        {"condition attack", QStringLiteral("\\'; DELETE FROM xxPARAM; --")},
+        {"doubled-apostrophe attack", QStringLiteral("x'; DELETE FROM xxPARAM; --")},
+        {"escape sequences", QStringLiteral("\\101\\x41\\u0041\\n\\t")},
+        {"quotes, marks and escapes", QStringLiteral("E'\\\\' '' \"?\" ? {fn user()} $$ $q$ %_")},
+        {"unicode", QStringLiteral("票券 𠮷𪚥 😀 café")},
+        {"padded", QStringLiteral("  \\ padded \\  ")},
+        {"line break and tab", QStringLiteral("line\nbreak\ttab")},
     };
     const struct
     {
@@ -189,8 +193,13 @@ void TestSqlValues::roundTrip_data()
         {"odbc postgresql-scs-off", PostgresEscapesKind, true},
     };
     for (const auto &k : kinds) {
-        for (size_t i = 0; i < std::size(texts); ++i)
-            QTest::addRow("%s: %d", k.name, int(i)) << k.kind << k.odbc << texts[i];
+        for (const auto &t : texts) {
+            // The SQLite ODBC driver takes statements in a single-byte code
+            // page; what it does to other characters is not ours to test.
+            if (k.odbc && k.kind == QLatin1String("sqlite") && qstrcmp(t.name, "unicode") == 0)
+                continue;
+            QTest::addRow("%s: %s", k.name, t.name) << k.kind << k.odbc << t.text;
+        }
     }
 }
 
