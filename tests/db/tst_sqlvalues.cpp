@@ -220,8 +220,6 @@ void TestSqlValues::roundTrip()
                                                   : QStringLiteral("QSQLITE"));
     QCOMPARE(app().DatabaseKind,
              odbc || db.isPostgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQLITE"));
-    QCOMPARE(app().TextQuote,
-             db.isPostgres() ? db::TextQuoting::PostgresEscape : db::TextQuoting::Plain);
     if (db.isPostgres()) {
         QSqlQuery q;
         QVERIFY(conn.select(QStringLiteral("SHOW standard_conforming_strings"), q) && q.next());
@@ -271,6 +269,9 @@ void TestSqlValues::roundTrip()
     QCOMPARE(ids, (QStringList{QStringLiteral("bound"), QStringLiteral("keep"),
                                QStringLiteral("quoted")}));
     q = QSqlQuery();
+    // The E form where the server is PostgreSQL, however it is reached.
+    QCOMPARE(app().TextQuote,
+             db.isPostgres() ? db::TextQuoting::PostgresEscape : db::TextQuoting::Plain);
     app().MainConnection.reset();
 }
 

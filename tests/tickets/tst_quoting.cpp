@@ -179,7 +179,6 @@ void TestQuoting::headOffice()
     fmQV310 &screen = fx.openScreen();
     QVERIFY(!fx.platform.ended);
     QCOMPARE(app().MainConnection->driverName(), QStringLiteral("QPSQL"));
-    QCOMPARE(app().TextQuote, db::TextQuoting::PostgresEscape);
 
     QVERIFY(fx.addWithRemark(remarkAttack));
     QVERIFY2(fx.errors().isEmpty(), qPrintable(fx.errors()));
@@ -188,6 +187,7 @@ void TestQuoting::headOffice()
     QCOMPARE(
         fx.value(QStringLiteral("SELECT Remark FROM TK_C WHERE CSNO = '20240305-001'")).toString(),
         remarkAttack);
+    QCOMPARE(app().TextQuote, db::TextQuoting::PostgresEscape);
 }
 
 QTEST_MAIN(TestQuoting)
