@@ -254,6 +254,19 @@ QString valueLiteral(const QVariant &value, TextQuoting quoting)
     }
 }
 
+// The length of the dollar quote ("$$", "$tag$") that starts at i, or 0.
+qsizetype dollarQuote(const QString &sql, qsizetype i)
+{
+    // Not after a name's character: "a$1" and the like are names.
+    if (i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))
+        return 0;
+    qsizetype j = i + 1;
+    while (j < sql.size() &&
+           (sql[j].isLetter() || sql[j] == u'_' || (j > i + 1 && sql[j].isDigit())))
+        ++j;
+    return j < sql.size() && sql[j] == u'$' ? j - i + 1 : 0;
+}
+
 } // namespace
 
 QString withValues(const QString &sql, const QVariantList &values, TextQuoting quoting, bool *ok)
@@ -287,6 +300,13 @@ QString withValues(const QString &sql, const QVariantList &values, TextQuoting q
                 ++j;
             }
             j = qMin(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'$' && dollarQuote(sql, i) > 0) {
+            // A dollar-quoted text ($$...$$, $tag$...$tag$).
+            const QString tag = sql.mid(i, dollarQuote(sql, i));
+            qsizetype j = sql.indexOf(tag, i + tag.size());
+            j = j < 0 ? n : j + tag.size();
             out += QStringView(sql).mid(i, j - i);
             i = j;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {

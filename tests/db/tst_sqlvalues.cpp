@@ -129,6 +129,8 @@ void TestSqlValues::withValues_data()
         << "SELECT ?, '?''?', E'\\'?', \"a?\"\"b\", x -- ?\n, /* ? */ ?"
         << QVariantList{1, QStringLiteral("it's \\")}
         << "SELECT 1, '?''?', E'\\'?', \"a?\"\"b\", x -- ?\n, /* ? */ E'it''s \\\\'";
+    QTest::newRow("dollar quotes") << "SELECT $$?$$, $t$ ' ? $t$, a$1, ?" << QVariantList{7}
+                                   << "SELECT $$?$$, $t$ ' ? $t$, a$1, 7";
     QTest::newRow("kinds of values")
         << "VALUES (?, ?, ?, ?, ?, ?)"
         << QVariantList{QVariant(),
