@@ -78,10 +78,10 @@ enum class TextQuoting {
 // The text as a literal of that form, nothing trimmed.
 QString textLiteral(const QString &text, TextQuoting quoting);
 
-// The statement with each "?" outside literals (dollar-quoted ones too),
-// quoted names and comments replaced by its value as a literal of the form: null as NULL, numbers as
-// digits, dates and times as ISO texts, anything else as a text. Empty with
-// ok false when the marks and the values do not pair up.
+// The statement with each "?" outside literals (dollar-quoted ones too), quoted names and
+// comments replaced by its value as a literal of the form: null as NULL, numbers as digits,
+// dates and times as ISO texts, anything else as a text. Empty with ok false when the marks
+// and the values do not pair up.
 QString withValues(const QString &sql, const QVariantList &values, TextQuoting quoting,
                    bool *ok = nullptr);
 
