@@ -68,6 +68,8 @@ struct AppContext
     QString NowSQL;
     QString DateQuote;
     QString NewRNoSQL;
+    // How QuotText writes text literals for MainConnection's server.
+    db::TextQuoting TextQuote = db::TextQuoting::Plain;
 
     // Message catalog (InitMsgDB).
     ConnectionPtr MsgConnection;

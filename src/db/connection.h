@@ -12,8 +12,8 @@
 // "ConnectADO:" and the connection string with its password masked.
 bool ConnectADO(const QString &connectionString, ConnectionPtr &conn, int commandTimeout = 0);
 
-// Derives DatabaseKind, NowSQL, DateQuote and NewRNoSQL from a connection
-// (MainConnection when none is given).
+// Derives DatabaseKind, NowSQL, DateQuote, NewRNoSQL and TextQuote from a
+// connection (MainConnection when none is given).
 void SetDBType(const db::Connection *connection = nullptr, const QString &connectionString = {});
 
 // Sets DatabaseKind and its SQL details from a kind word.

@@ -63,11 +63,14 @@ QString qtDatePattern(const QString &pattern)
 
 } // namespace
 
+QString QuotText(const QString &value, db::TextQuoting quoting)
+{
+    return db::textLiteral(value.trimmed(), quoting);
+}
+
 QString QuotText(const QString &value)
 {
-    QString text = value;
-    text.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + text.trimmed() + u'\'';
+    return QuotText(value, app().TextQuote);
 }
 
 QString QuotText(const QVariant &value)
@@ -75,6 +78,18 @@ QString QuotText(const QVariant &value)
     if (value.isNull() || !value.isValid())
         return QStringLiteral("''");
     return QuotText(value.toString());
+}
+
+QString QuotText(const QString &value, const db::Connection &connection)
+{
+    return QuotText(value, connection.textQuoting());
+}
+
+QString QuotText(const QVariant &value, const db::Connection &connection)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("''");
+    return QuotText(value.toString(), connection);
 }
 
 std::optional<QDateTime> readDateValue(const QVariant &value)

@@ -1,6 +1,8 @@
 // QuotText, QuotDate, dateAddSep, DBDateSave, DBDateDisp, readDateValue: texts and dates in SQL.
 #pragma once
 
+#include "platform/dbconnection.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -11,9 +13,16 @@
 // (Calendar and DateSep of the settings, possibly the Republic of China
 // calendar) and the database's Gregorian dates.
 
-// The value as an SQL text literal: apostrophes doubled, outer blanks dropped.
+// The value as an SQL text literal: apostrophes doubled, outer blanks dropped,
+// in the form MainConnection's server reads (TextQuote; on PostgreSQL E'...'
+// with backslashes doubled too, whatever the server's settings).
 QString QuotText(const QString &value);
 QString QuotText(const QVariant &value);
+// The same for a statement that runs on another connection.
+QString QuotText(const QString &value, const db::Connection &connection);
+QString QuotText(const QVariant &value, const db::Connection &connection);
+// The same in a given form.
+QString QuotText(const QString &value, db::TextQuoting quoting);
 
 // The value as a date-time literal for the current database kind, or "NULL".
 QString QuotDate(const QVariant &value);

@@ -1,5 +1,6 @@
 // db::Connection, db::Transaction, parseConnectionString, maskPassword, providerOf,
-// resolveConnectionString, sqliteDialect: connections opened from suite connection strings.
+// resolveConnectionString, sqliteDialect, TextQuoting, textLiteral, withValues: connections
+// opened from suite connection strings.
 #include "dbconnection.h"
 
 #include "sqliteprocedures.h"
@@ -201,6 +202,139 @@ QString sqliteDialect(const QString &sql)
         }
     }
     return out;
+}
+
+QString textLiteral(const QString &text, TextQuoting quoting)
+{
+    QString out = text;
+    out.replace(u'\'', QStringLiteral("''"));
+    if (quoting == TextQuoting::Plain)
+        return u'\'' + out + u'\'';
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    return QStringLiteral("E'") + out + u'\'';
+}
+
+namespace {
+
+QString valueLiteral(const QVariant &value, TextQuoting quoting)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // Not-a-number and the infinities have no digits; the server reads them as texts.
+        if (!qIsFinite(d))
+            return textLiteral(value.toString(), quoting);
+        return QString::number(d, 'g', 17);
+    }
+    case QMetaType::QDate:
+        return textLiteral(value.toDate().toString(Qt::ISODate), quoting);
+    case QMetaType::QTime:
+        return textLiteral(value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")), quoting);
+    case QMetaType::QDateTime:
+        return textLiteral(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                           quoting);
+    case QMetaType::QByteArray:
+        return textLiteral(QString::fromUtf8(value.toByteArray()), quoting);
+    default:
+        return textLiteral(value.toString(), quoting);
+    }
+}
+
+// The length of the dollar quote ("$$", "$tag$") that starts at i, or 0.
+qsizetype dollarQuote(const QString &sql, qsizetype i)
+{
+    // Not after a name's character: "a$1" and the like are names.
+    if (i > 0 && (sql[i - 1].isLetterOrNumber() || sql[i - 1] == u'_'))
+        return 0;
+    qsizetype j = i + 1;
+    while (j < sql.size() &&
+           (sql[j].isLetter() || sql[j] == u'_' || (j > i + 1 && sql[j].isDigit())))
+        ++j;
+    return j < sql.size() && sql[j] == u'$' ? j - i + 1 : 0;
+}
+
+} // namespace
+
+QString withValues(const QString &sql, const QVariantList &values, TextQuoting quoting, bool *ok)
+{
+    QString out;
+    out.reserve(sql.size() + 16 * values.size());
+    qsizetype next = 0;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // A literal or a quoted name, the closing quote doubled inside; in
+            // an E literal a backslash takes the next character along.
+            const bool escapes = c == u'\'' && i > 0 &&
+                                 (sql[i - 1] == u'E' || sql[i - 1] == u'e') &&
+                                 (i < 2 || !(sql[i - 2].isLetterOrNumber() || sql[i - 2] == u'_'));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (escapes && sql[j] == u'\\') {
+                    j += 2;
+                    continue;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = qMin(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'$' && dollarQuote(sql, i) > 0) {
+            // A dollar-quoted text ($$...$$, $tag$...$tag$).
+            const QString tag = sql.mid(i, dollarQuote(sql, i));
+            qsizetype j = sql.indexOf(tag, i + tag.size());
+            j = j < 0 ? n : j + tag.size();
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'?') {
+            if (next >= values.size()) {
+                if (ok)
+                    *ok = false;
+                return {};
+            }
+            out += valueLiteral(values.at(next++), quoting);
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (ok)
+        *ok = next == values.size();
+    return next == values.size() ? out : QString();
 }
 
 QMap<QString, QString> parseConnectionString(const QString &connectionString)
@@ -472,39 +606,85 @@ bool Connection::inTransaction() const
     return m_transactionOpen;
 }
 
-bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
+bool Connection::run(const QString &sql, const QVariantList *values, QSqlQuery &q, ErrInfo *err)
 {
     ++g_statements;
     if (!reconnectIfLost(err))
         return false;
-    auto run = [&](ErrInfo &e) {
+    QString text = dialect(sql);
+    const bool bind = values && bindsValues();
+    if (values && !bind) {
+        bool ok = false;
+        text = withValues(text, *values, textQuoting(), &ok);
+        if (!ok) {
+            if (err)
+                *err = {3001, QStringLiteral("參數數目不符: ") + sql};
+            return false;
+        }
+    }
+    auto attempt = [&](ErrInfo &e) {
         q = QSqlQuery(m_db);
         q.setForwardOnly(true);
-        if (!q.exec(dialect(sql))) {
+        bool ok = false;
+        if (bind) {
+            ok = q.prepare(text);
+            for (const QVariant &value : *values)
+                q.addBindValue(value);
+            ok = ok && q.exec();
+        } else {
+            ok = q.exec(text);
+        }
+        if (!ok) {
             e = errorOf(q.lastError());
             return false;
         }
         return true;
     };
-    return retryOnLock(run, err);
+    return retryOnLock(attempt, err);
+}
+
+bool Connection::select(const QString &sql, QSqlQuery &q, ErrInfo *err)
+{
+    return run(sql, nullptr, q, err);
+}
+
+bool Connection::select(const QString &sql, const QVariantList &values, QSqlQuery &q, ErrInfo *err)
+{
+    return run(sql, &values, q, err);
 }
 
 bool Connection::execute(const QString &sql, int *rowsAffected, ErrInfo *err)
 {
-    ++g_statements;
-    if (!reconnectIfLost(err))
+    QSqlQuery q;
+    if (!run(sql, nullptr, q, err))
         return false;
-    auto run = [&](ErrInfo &e) {
-        QSqlQuery q(m_db);
-        if (!q.exec(dialect(sql))) {
-            e = errorOf(q.lastError());
-            return false;
-        }
-        if (rowsAffected)
-            *rowsAffected = q.numRowsAffected();
-        return true;
-    };
-    return retryOnLock(run, err);
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+bool Connection::execute(const QString &sql, const QVariantList &values, int *rowsAffected,
+                         ErrInfo *err)
+{
+    QSqlQuery q;
+    if (!run(sql, &values, q, err))
+        return false;
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+bool Connection::bindsValues() const
+{
+    return m_db.driverName() != QLatin1String("QPSQL");
+}
+
+TextQuoting Connection::textQuoting() const
+{
+    // Qt's ODBC driver reads the DBMS name when it connects.
+    const QSqlDriver *driver = m_db.driver();
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? TextQuoting::PostgresEscape
+                                                                  : TextQuoting::Plain;
 }
 
 QString Connection::dialect(const QString &sql) const

@@ -1,5 +1,6 @@
 // db::Connection, db::Transaction, parseConnectionString, maskPassword, providerOf,
-// resolveConnectionString, sqliteDialect: connections opened from suite connection strings.
+// resolveConnectionString, sqliteDialect, TextQuoting, textLiteral, withValues: connections
+// opened from suite connection strings.
 #pragma once
 
 #include "errinfo.h"
@@ -60,6 +61,29 @@ constexpr int DefaultServerTimeoutSeconds = 30;
 // A statement as SQLite takes it: calls of Left( and Right( outside text
 // literals go to functions the connection registers under other names.
 QString sqliteDialect(const QString &sql);
+
+// How a server reads a text literal.
+enum class TextQuoting {
+    // 'it''s': apostrophes doubled, everything else as it stands.
+    Plain,
+    // E'it''s a \\': PostgreSQL. Whether a backslash in a plain literal is an
+    // escape depends on the server's standard_conforming_strings, which a
+    // database, a role or an old installation may turn off; in the E form it
+    // always is, so the literal reads the same whatever the setting, and
+    // needs nothing set on the session (a pooler may hand every statement to
+    // another one).
+    PostgresEscape,
+};
+
+// The text as a literal of that form, nothing trimmed.
+QString textLiteral(const QString &text, TextQuoting quoting);
+
+// The statement with each "?" outside literals (dollar-quoted ones too), quoted names and
+// comments replaced by its value as a literal of the form: null as NULL, numbers as digits,
+// dates and times as ISO texts, anything else as a text. Empty with ok false when the marks
+// and the values do not pair up.
+QString withValues(const QString &sql, const QVariantList &values, TextQuoting quoting,
+                   bool *ok = nullptr);
 
 // Statements run on every connection of the process so far; the benchmarks
 // count the statements of one user action by it.
@@ -124,6 +148,25 @@ public:
     // Runs a statement and reports the rows it changed.
     bool execute(const QString &sql, int *rowsAffected = nullptr, ErrInfo *err = nullptr);
 
+    // The same with a "?" in the statement for each value. SQLite and ODBC
+    // bind the values; on Qt's PostgreSQL driver (whose binding is a named
+    // server-side PREPARE, lost when a pooler in transaction mode moves the
+    // next statement to another session) they go into the text as literals
+    // of the server's form, one self-contained statement each time.
+    bool select(const QString &sql, const QVariantList &values, QSqlQuery &q,
+                ErrInfo *err = nullptr);
+    bool execute(const QString &sql, const QVariantList &values, int *rowsAffected = nullptr,
+                 ErrInfo *err = nullptr);
+    // True when the statements above bind (and a prepared QSqlQuery may be
+    // kept); false when they write the values into the text.
+    bool bindsValues() const;
+
+    // How text literals must be written for this connection: the escape form
+    // whenever the server is PostgreSQL (Qt's driver, or ODBC whose DBMS says
+    // so), the plain form for every other.
+    TextQuoting textQuoting() const;
+    QString textLiteral(const QString &text) const { return db::textLiteral(text, textQuoting()); }
+
     // Calls a stored procedure: inputs in order, outputs by parameter name.
     bool callProcedure(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
                        ErrInfo *err = nullptr);
@@ -155,6 +198,7 @@ private:
     bool callProcedureOnce(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
                            ErrInfo *err);
     bool reconnectIfLost(ErrInfo *err);
+    bool run(const QString &sql, const QVariantList *values, QSqlQuery &q, ErrInfo *err);
 
     QSqlDatabase m_db;
     QString m_name;

@@ -87,8 +87,9 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
 
     QSqlQuery q;
     ErrInfo err;
+    // Quoted for the menu database, which may be another server than the main one.
     c.CurSQL = QStringLiteral("Select * from ID_User ") + QStringLiteral(" Where UserID = ") +
-               QuotText(c.UserID);
+               QuotText(c.UserID, *menu);
     if (!menu->select(c.CurSQL, q, &err)) {
         WriteErrLog(label, err);
         return false;
@@ -99,8 +100,8 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
     }
 
     c.CurSQL = QStringLiteral("Select * from ID_Right ") + QStringLiteral(" Where GrpID = ") +
-               QuotText(c.GrpID) + QStringLiteral(" And APID = ") + QuotText(c.APID) +
-               QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper());
+               QuotText(c.GrpID, *menu) + QStringLiteral(" And APID = ") + QuotText(c.APID, *menu) +
+               QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper(), *menu);
     if (!menu->select(c.CurSQL, q, &err)) {
         WriteErrLog(label, err);
         return false;

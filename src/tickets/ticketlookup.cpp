@@ -118,13 +118,19 @@ QString ticketLookupSQL()
 bool TicketLookupStatements::run(Statement statement, const QVariantList &values, ErrInfo *err)
 {
     QSqlQuery &q = m_queries[statement];
+    const auto sqlOf = [statement] {
+        return statement == Sale     ? saleLookupSQL()
+               : statement == Ticket ? ticketLookupSQL()
+                                     : batchLookupSQL(statement == BatchesOfOneType);
+    };
+    // Where the connection writes values into the text, a prepared statement
+    // would live in the server session, which a pooler need not keep.
+    if (!m_connection.bindsValues())
+        return m_connection.select(sqlOf(), values, q, err);
     bool &prepared = m_prepared[statement];
     const auto attempt = [&](ErrInfo &e) {
         if (!prepared) {
-            const QString sql = statement == Sale ? saleLookupSQL()
-                                : statement == Ticket
-                                    ? ticketLookupSQL()
-                                    : batchLookupSQL(statement == BatchesOfOneType);
+            const QString sql = sqlOf();
             q = QSqlQuery(m_connection.database());
             q.setForwardOnly(true);
             if (!q.prepare(m_connection.dialect(sql))) {

@@ -90,8 +90,9 @@ QString saleLookupSQL();
 QString ticketLookupSQL();
 
 // The look-up's statements on one connection, prepared once and run again
-// for every number (on a server, one round trip a statement). The connection
-// must outlive the object.
+// for every number where the connection binds values (on PostgreSQL each run
+// is one statement with its values written in; a round trip a statement
+// either way). The connection must outlive the object.
 class TicketLookupStatements
 {
 public:

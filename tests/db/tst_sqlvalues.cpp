@@ -1,16 +1,33 @@
+// Tests of QuotText, QuotDate, dateAddSep, DBDateSave, DBDateDisp, and of text literals and
+// values reaching SQLite, PostgreSQL and PostgreSQL with standard_conforming_strings off.
 #include "base/appcontext.h"
+#include "db/connection.h"
 #include "db/sqlvalues.h"
+#include "platform/dbconnection.h"
 #include "scriptedplatform.h"
+#include "testdb.h"
 
+#include <QSqlQuery>
 #include <QTest>
+
+#include <map>
+#include <memory>
 
 class TestSqlValues : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase();
+
     void quotText_data();
     void quotText();
+    void textLiteralForms_data();
+    void textLiteralForms();
+    void withValues_data();
+    void withValues();
+    void roundTrip_data();
+    void roundTrip();
     void quotDate_data();
     void quotDate();
     void dateAddSep_data();
@@ -19,7 +36,26 @@ private slots:
     void dbDateSave();
     void dbDateDisp_data();
     void dbDateDisp();
+
+private:
+    // One database per kind for the whole class: creating a PostgreSQL
+    // database costs far more than a row.
+    TestDatabase &database(const QString &kind);
+    std::map<QString, std::unique_ptr<TestDatabase>> m_databases;
 };
+
+void TestSqlValues::cleanupTestCase()
+{
+    m_databases.clear();
+}
+
+TestDatabase &TestSqlValues::database(const QString &kind)
+{
+    auto &slot = m_databases[kind];
+    if (!slot)
+        slot = std::make_unique<TestDatabase>(kind);
+    return *slot;
+}
 
 void TestSqlValues::quotText_data()
 {
@@ -41,6 +77,204 @@ void TestSqlValues::quotText()
     QCOMPARE(QuotText(value), expected);
     if (value.typeId() == QMetaType::QString)
         QCOMPARE(QuotText(value.toString()), expected);
+}
+
+void TestSqlValues::textLiteralForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("escape");
+    QTest::newRow("apostrophe") << "O'Neil"
+                                << "'O''Neil'"
+                                << "E'O''Neil'";
+    QTest::newRow("backslash") << "C:\\tk"
+                               << "'C:\\tk'"
+                               << "E'C:\\\\tk'";
+    QTest::newRow("backslash apostrophe") << "\\'"
+                                          << "'\\'''"
+                                          << "E'\\\\'''";
+    QTest::newRow("trailing backslash") << "ab\\"
+                                        << "'ab\\'"
+                                        << "E'ab\\\\'";
+    QTest::newRow("empty") << ""
+                           << "''"
+                           << "E''";
+    QTest::newRow("chinese") << QStringLiteral("禮券") << QStringLiteral("'禮券'")
+                             << QStringLiteral("E'禮券'");
+}
+
+void TestSqlValues::textLiteralForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QFETCH(QString, escape);
+    QCOMPARE(db::textLiteral(text, db::TextQuoting::Plain), plain);
+    QCOMPARE(db::textLiteral(text, db::TextQuoting::PostgresEscape), escape);
+    // QuotText trims first, and writes the form of MainConnection's server.
+    ScriptedPlatform platform;
+    const QString padded = QStringLiteral("  ") + text + QStringLiteral(" ");
+    QCOMPARE(QuotText(padded), plain);
+    app().TextQuote = db::TextQuoting::PostgresEscape;
+    QCOMPARE(QuotText(padded), escape);
+    QCOMPARE(QuotText(QVariant(padded)), escape);
+    QCOMPARE(QuotText(padded, db::TextQuoting::Plain), plain);
+}
+
+void TestSqlValues::withValues_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("expected"); // empty: refused
+    QTest::newRow("marks in literals, names and comments stay")
+        << "SELECT ?, '?''?', E'\\'?', \"a?\"\"b\", x -- ?\n, /* ? */ ?"
+        << QVariantList{1, QStringLiteral("it's \\")}
+        << "SELECT 1, '?''?', E'\\'?', \"a?\"\"b\", x -- ?\n, /* ? */ E'it''s \\\\'";
+    QTest::newRow("dollar quotes") << "SELECT $$?$$, $t$ ' ? $t$, a$1, ?" << QVariantList{7}
+                                   << "SELECT $$?$$, $t$ ' ? $t$, a$1, 7";
+    QTest::newRow("kinds of values")
+        << "VALUES (?, ?, ?, ?, ?, ?)"
+        << QVariantList{QVariant(),
+                        qint64(-12),
+                        1.5,
+                        true,
+                        QDate(2024, 3, 5),
+                        QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}
+        << "VALUES (NULL, -12, 1.5, TRUE, E'2024-03-05', E'2024-03-05 14:07:09.000')";
+    QTest::newRow("a value with a mark")
+        << "SELECT ?, ?" << QVariantList{QStringLiteral("?"), 2} << "SELECT E'?', 2";
+    QTest::newRow("too few values") << "SELECT ?, ?" << QVariantList{1} << "";
+    QTest::newRow("too many values") << "SELECT ?" << QVariantList{1, 2} << "";
+}
+
+void TestSqlValues::withValues()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    bool ok = false;
+    QCOMPARE(db::withValues(sql, values, db::TextQuoting::PostgresEscape, &ok), expected);
+    QCOMPARE(ok, !expected.isEmpty());
+}
+
+void TestSqlValues::roundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("odbc");
+    QTest::addColumn<QString>("text");
+    const struct
+    {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"apostrophes", QStringLiteral("O'Neil's 'x'")},
+        {"backslashes", QStringLiteral("C:\\tk\\new\\")},
+        {"backslash apostrophe", QStringLiteral("\\'")},
+        {"two backslashes apostrophe", QStringLiteral("\\\\'")},
+        {"a backslash alone", QStringLiteral("\\")},
+        {"trailing backslash", QStringLiteral("ends in a backslash\\")},
+        {"remark attack", QStringLiteral("\\', now()); DELETE FROM xxPARAM; --")},
+        {"condition attack", QStringLiteral("\\'; DELETE FROM xxPARAM; --")},
+        {"doubled-apostrophe attack", QStringLiteral("x'; DELETE FROM xxPARAM; --")},
+        {"escape sequences", QStringLiteral("\\101\\x41\\u0041\\n\\t")},
+        {"quotes, marks and escapes", QStringLiteral("E'\\\\' '' \"?\" ? {fn user()} $$ $q$ %_")},
+        {"unicode", QStringLiteral("票券 𠮷𪚥 😀 café")},
+        {"padded", QStringLiteral("  \\ padded \\  ")},
+        {"line break and tab", QStringLiteral("line\nbreak\ttab")},
+    };
+    const struct
+    {
+        const char *name;
+        QString kind;
+        bool odbc;
+    } kinds[] = {
+        {"sqlite", QStringLiteral("sqlite"), false},
+        {"postgresql", QStringLiteral("postgresql"), false},
+        {"postgresql-scs-off", PostgresEscapesKind, false},
+        // ODBC sources are all "PG_SQL"; only a real PostgreSQL gets the E form.
+        {"odbc sqlite", QStringLiteral("sqlite"), true},
+        {"odbc postgresql-scs-off", PostgresEscapesKind, true},
+    };
+    for (const auto &k : kinds) {
+        for (const auto &t : texts) {
+            // The SQLite ODBC driver takes statements in a single-byte code
+            // page; what it does to other characters is not ours to test.
+            if (k.odbc && k.kind == QLatin1String("sqlite") && qstrcmp(t.name, "unicode") == 0)
+                continue;
+            QTest::addRow("%s: %s", k.name, t.name) << k.kind << k.odbc << t.text;
+        }
+    }
+}
+
+void TestSqlValues::roundTrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, odbc);
+    QFETCH(QString, text);
+    ScriptedPlatform platform;
+    TestDatabase &db = database(kind);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const QString cs = odbc ? db.odbcConnectionString() : db.connectionString();
+    QVERIFY2(ConnectADO(cs, app().MainConnection), qPrintable(platform.errorLog()));
+    SetDBType(app().MainConnection.get(), cs);
+    db::Connection &conn = *app().MainConnection;
+    QCOMPARE(conn.driverName(), odbc              ? QStringLiteral("QODBC")
+                                : db.isPostgres() ? QStringLiteral("QPSQL")
+                                                  : QStringLiteral("QSQLITE"));
+    QCOMPARE(app().DatabaseKind,
+             odbc || db.isPostgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQLITE"));
+    if (db.isPostgres()) {
+        QSqlQuery q;
+        QVERIFY(conn.select(QStringLiteral("SHOW standard_conforming_strings"), q) && q.next());
+        QCOMPARE(q.value(0).toString(),
+                 kind == PostgresEscapesKind ? QStringLiteral("off") : QStringLiteral("on"));
+    }
+
+    QVERIFY(conn.execute(QStringLiteral("DELETE FROM xxPARAM")));
+    QVERIFY(conn.execute(
+        QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('keep', 'kept')")));
+
+    // Written into the statement by QuotText.
+    int rows = 0;
+    ErrInfo err;
+    QVERIFY2(conn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES "
+                                         "('quoted', ") +
+                              QuotText(text) + u')',
+                          &rows, &err),
+             qPrintable(err.description));
+    QCOMPARE(rows, 1);
+    QSqlQuery q;
+    QVERIFY(
+        conn.select(QStringLiteral("SELECT ParamID, ParamValue FROM xxPARAM WHERE ParamValue = ") +
+                        QuotText(text),
+                    q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("quoted"));
+    QCOMPARE(q.value(1).toString(), text.trimmed());
+    QVERIFY(!q.next());
+
+    // Bound, or written in by the connection: as it stands, untrimmed.
+    QVERIFY2(conn.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES (?, ?)"),
+                          {QStringLiteral("bound"), text}, &rows, &err),
+             qPrintable(err.description));
+    QCOMPARE(rows, 1);
+    QVERIFY(conn.select(QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = ? AND "
+                                       "ParamValue = ?"),
+                        {QStringLiteral("bound"), text}, q));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), text);
+    q = QSqlQuery();
+
+    QVERIFY(conn.select(QStringLiteral("SELECT ParamID FROM xxPARAM ORDER BY ParamID"), q));
+    QStringList ids;
+    while (q.next())
+        ids << q.value(0).toString();
+    QCOMPARE(ids, (QStringList{QStringLiteral("bound"), QStringLiteral("keep"),
+                               QStringLiteral("quoted")}));
+    q = QSqlQuery();
+    // The E form where the server is PostgreSQL, however it is reached.
+    QCOMPARE(app().TextQuote,
+             db.isPostgres() ? db::TextQuoting::PostgresEscape : db::TextQuoting::Plain);
+    app().MainConnection.reset();
 }
 
 void TestSqlValues::quotDate_data()

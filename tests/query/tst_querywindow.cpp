@@ -174,8 +174,11 @@ void TestQueryWindow::confirm()
     QVERIFY(!fx.script.missed);
     QVERIFY(confirmed);
     QVERIFY(stock);
-    QCOMPARE(where, QStringLiteral(" Where  1 = 1  And tk_c.TKType = 'GT' And tk_c.TKNoE >= "
-                                   "'GT00150'"));
+    // PostgreSQL reads E'' literals the same whatever its settings.
+    const QString q = kind == QLatin1String("sqlite") ? QStringLiteral("'") : QStringLiteral("E'");
+    QCOMPARE(where, QStringLiteral(" Where  1 = 1  And tk_c.TKType = %1GT' And tk_c.TKNoE >= "
+                                   "%1GT00150'")
+                        .arg(q));
 
     // No condition at all: every batch counts.
     confirmed = fx.run(
@@ -280,8 +283,10 @@ void TestQueryWindow::nothingFound()
     QVERIFY(confirmed);
     QVERIFY(!stock);
     QCOMPARE(fx.platform.boxes.size(), 1);
-    QCOMPARE(where, QStringLiteral(" Where  1 = 1  And tk_c.TKType = 'MV' And tk_c.TKNoB <= "
-                                   "'MV0100'"));
+    const QString q = kind == QLatin1String("sqlite") ? QStringLiteral("'") : QStringLiteral("E'");
+    QCOMPARE(where, QStringLiteral(" Where  1 = 1  And tk_c.TKType = %1MV' And tk_c.TKNoB <= "
+                                   "%1MV0100'")
+                        .arg(q));
 }
 
 void TestQueryWindow::closeAndEscape()

@@ -1,4 +1,4 @@
-// TestDatabase, addDatabaseKindRows: real test databases.
+// TestDatabase, PostgresRole, addDatabaseKindRows: real test databases.
 #include "testdb.h"
 
 #include "base/appcontext.h"
@@ -34,7 +34,7 @@ QString TestDatabase::postgresServer()
 TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas, const QString &server)
     : m_kind(kind), m_server(server.isEmpty() ? postgresServer() : server)
 {
-    if (kind == QLatin1String("postgresql")) {
+    if (kind == QLatin1String("postgresql") || kind == PostgresEscapesKind) {
         if (m_server.isEmpty()) {
             m_error =
                 QStringLiteral("QV310_TEST_PG is not set: run the tests through scripts/test");
@@ -52,15 +52,26 @@ TestDatabase::TestDatabase(const QString &kind, const QStringList &schemas, cons
             m_pgName.clear();
             return;
         }
+        // Every session on the database starts with it; nothing is set per session.
+        if (kind == PostgresEscapesKind &&
+            !admin->execute(QStringLiteral("ALTER DATABASE ") + m_pgName +
+                                QStringLiteral(" SET standard_conforming_strings = off"),
+                            nullptr, &err)) {
+            m_error = err.description;
+            return;
+        }
         m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};") + m_server +
                              QStringLiteral(";Database=") + m_pgName + u';';
-    } else {
+    } else if (kind == QLatin1String("sqlite")) {
         m_folder = QDir::temp().filePath(QStringLiteral("qv310-db-") +
                                          QUuid::createUuid().toString(QUuid::Id128).left(12));
         QDir().mkpath(m_folder);
         const QString file = m_folder + QStringLiteral("/main.db");
         QFile(file).open(QIODevice::WriteOnly);
         m_connectionString = QStringLiteral("Driver={SQLite3};Database=") + file + u';';
+    } else {
+        m_error = QStringLiteral("no such test database kind: ") + kind;
+        return;
     }
 
     ErrInfo err;
@@ -86,6 +97,21 @@ TestDatabase::~TestDatabase()
     }
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
+}
+
+QString TestDatabase::odbcConnectionString() const
+{
+    const auto parts = db::parseConnectionString(m_connectionString);
+    if (!isPostgres()) {
+        return QStringLiteral("Driver={QV310 SQLite ODBC};Database=") +
+               parts.value(QStringLiteral("database")) + u';';
+    }
+    const auto server = db::parseConnectionString(m_server);
+    return QStringLiteral("Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=%1;Port=%2;"
+                          "Database=%3;Uid=%4;Pwd=%5;")
+        .arg(server.value(QStringLiteral("server")), server.value(QStringLiteral("port")), m_pgName,
+             server.value(QStringLiteral("uid")),
+             db::quoteConnectionValue(QString(), server.value(QStringLiteral("pwd"))));
 }
 
 bool TestDatabase::connectMain()
@@ -115,9 +141,9 @@ PostgresRole::PostgresRole(const QString &password, bool ownDatabase)
     const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
     const QString name = QStringLiteral("qv310_r_") + id;
     ErrInfo err;
-    if (!admin->execute(QStringLiteral("CREATE ROLE ") + name +
-                            QStringLiteral(" LOGIN PASSWORD '") +
-                            QString(password).replace(u'\'', QStringLiteral("''")) + u'\'',
+    // A utility statement takes no bound values; the literal is written for the server.
+    if (!admin->execute(QStringLiteral("CREATE ROLE ") + name + QStringLiteral(" LOGIN PASSWORD ") +
+                            admin->textLiteral(password),
                         nullptr, &err)) {
         m_error = err.description;
         return;
@@ -148,8 +174,8 @@ PostgresRole::~PostgresRole()
                            QStringLiteral(" WITH (FORCE)"));
         // Sessions of the role would keep it from going.
         admin->execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                      "WHERE usename = '") +
-                       m_name + u'\'');
+                                      "WHERE usename = ?"),
+                       {m_name});
         admin->execute(QStringLiteral("DROP ROLE IF EXISTS ") + m_name);
     }
 }
@@ -161,9 +187,11 @@ QString PostgresRole::serverPart() const
         .arg(server.value(QStringLiteral("server")), server.value(QStringLiteral("port")));
 }
 
-void addDatabaseKindRows()
+void addDatabaseKindRows(bool withEscapes)
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
     QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    if (withEscapes)
+        QTest::newRow(qPrintable(PostgresEscapesKind)) << PostgresEscapesKind;
 }

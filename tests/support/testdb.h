@@ -1,8 +1,13 @@
-// TestDatabase, addDatabaseKindRows: real test databases.
+// TestDatabase, PostgresRole, addDatabaseKindRows, PostgresEscapesKind: real test databases.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+// A PostgreSQL database with standard_conforming_strings off, as older and
+// upgraded installations still have it: there a backslash in a plain literal
+// escapes the next character, so 'a\'' does not end where doubling expects.
+inline const QString PostgresEscapesKind = QStringLiteral("postgresql-scs-off");
 
 // Real databases for the tests: a fresh SQLite file, or a fresh database on
 // the PostgreSQL server that the test script starts (QV310_TEST_PG names it).
@@ -10,9 +15,9 @@
 class TestDatabase
 {
 public:
-    // kind is "sqlite" or "postgresql"; schemas are applied in order. server
-    // names another PostgreSQL server than the shared one ("Server=..;Port=..;
-    // Uid=..;Pwd=..").
+    // kind is "sqlite", "postgresql" or PostgresEscapesKind; schemas are
+    // applied in order. server names another PostgreSQL server than the shared
+    // one ("Server=..;Port=..;Uid=..;Pwd..").
     explicit TestDatabase(const QString &kind,
                           const QStringList &schemas = QStringList{QStringLiteral("system")},
                           const QString &server = {});
@@ -25,6 +30,12 @@ public:
     // A suite connection string for the database, password included.
     QString connectionString() const { return m_connectionString; }
     QString kind() const { return m_kind; }
+    bool isPostgres() const { return m_kind != QLatin1String("sqlite"); }
+    // The same database through ODBC (unixODBC), by a string that names no
+    // PostgreSQL or SQLite3, so the program takes it for an unknown source:
+    // psqlodbc's library by its path, or the SQLite ODBC driver the test
+    // script registers.
+    QString odbcConnectionString() const;
 
     // Opens MainConnection on the database and sets the database kind.
     bool connectMain();
@@ -70,5 +81,6 @@ private:
     QString m_error;
 };
 
-// Rows for a test table that runs once per database kind.
-void addDatabaseKindRows();
+// Rows for a test table that runs once per database kind; withEscapes adds
+// PostgresEscapesKind.
+void addDatabaseKindRows(bool withEscapes = false);

@@ -290,6 +290,12 @@ void TestBatchCheck::overlapStatement()
                   {},
                   {},
                   QString()};
+    // Literals as MainConnection's server reads them: plain, or E'' on PostgreSQL.
+    app().TextQuote = db::TextQuoting::PostgresEscape;
+    QCOMPARE(overlapSQL(f), QStringLiteral("Select count(*) as TRec from TK_C  Where TKNob <= "
+                                           "E'A''009'   and TKNoE >= E'A''001'   and TKType = "
+                                           "E'CG'"));
+    app().TextQuote = db::TextQuoting::Plain;
     QCOMPARE(overlapSQL(f), QStringLiteral("Select count(*) as TRec from TK_C  Where TKNob <= "
                                            "'A''009'   and TKNoE >= 'A''001'   and TKType = 'CG'"));
     f.RNo = QStringLiteral("42");

@@ -76,7 +76,7 @@ class TestSuiteSetup : public QObject
     Q_OBJECT
 
 private slots:
-    void createAndStart_data() { addDatabaseKindRows(); }
+    void createAndStart_data() { addDatabaseKindRows(true); }
     void createAndStart();
     void createKeepsExistingSuite_data();
     void createKeepsExistingSuite();
@@ -97,7 +97,7 @@ void TestSuiteSetup::createAndStart()
     QVERIFY2(database.isValid(), qPrintable(database.error()));
 
     suite::Options options;
-    if (kind == QLatin1String("postgresql")) {
+    if (database.isPostgres()) {
         const auto pg = db::parseConnectionString(database.connectionString());
         options.postgres =
             QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
@@ -125,7 +125,7 @@ void TestSuiteSetup::createAndStart()
     QCOMPARE(
         store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
         QStringLiteral("CLERK"));
-    if (kind == QLatin1String("postgresql")) {
+    if (database.isPostgres()) {
         const QString scrambled = store.getSetting(QStringLiteral("DU_VEZ"),
                                                    QStringLiteral("DBPWD"), QStringLiteral("MZ"));
         QVERIFY(!scrambled.isEmpty());
@@ -137,14 +137,15 @@ void TestSuiteSetup::createAndStart()
     // The program starts on it and sees the demo data.
     QVERIFY(Main());
     QVERIFY(!platform.ended);
-    QCOMPARE(app().DatabaseKind, kind == QLatin1String("postgresql") ? QStringLiteral("PG_SQL")
-                                                                     : QStringLiteral("SQLITE"));
+    QCOMPARE(app().DatabaseKind,
+             database.isPostgres() ? QStringLiteral("PG_SQL") : QStringLiteral("SQLITE"));
     QSqlQuery q;
     QVERIFY(app().MainConnection->select(
         QStringLiteral(
             "SELECT (SELECT count(*) FROM TK_C), (SELECT count(*) FROM TK_H), "
             "(SELECT count(*) FROM TK_I), (SELECT count(*) FROM TK_I WHERE UStoreID <> ''), "
-            "(SELECT count(*) FROM xxCODE WHERE Left(CodeType, 6) = 'TKType')"),
+            "(SELECT count(*) FROM xxCODE WHERE Left(CodeType, 6) = 'TKType'), "
+            "(SELECT Remark FROM TK_C WHERE TKType = 'MV')"),
         q));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 4);
@@ -152,6 +153,7 @@ void TestSuiteSetup::createAndStart()
     QCOMPARE(q.value(2).toInt(), 170);
     QCOMPARE(q.value(3).toInt(), 51);
     QCOMPARE(q.value(4).toInt(), 3);
+    QCOMPARE(q.value(5).toString(), QStringLiteral("員工福利 'A'"));
     q = QSqlQuery();
     delete app().MainForm;
 }

@@ -1,4 +1,4 @@
-// generate, BulkWriter (SQLite prepared inserts, PostgreSQL COPY): writing a
+// generate, BulkWriter (SQLite prepared inserts, PostgreSQL COPY), exec, scalar: writing a
 // ticket plan into a suite's main database.
 
 #include "generator.h"
@@ -240,29 +240,18 @@ private:
     QHash<qint64, QByteArray> m_days;
 };
 
-bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error,
+// Values go bound, or written for the server (db::Connection::select), never
+// pasted in. Statements without values run as they are: PostgreSQL prepares
+// no TRUNCATE, DDL or ANALYZE.
+bool exec(db::Connection &conn, const QString &sql, const QVariantList &values, QString *error,
           QSqlQuery *out = nullptr)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // PostgreSQL prepares no TRUNCATE, DDL or ANALYZE.
-    if (values.isEmpty()) {
-        if (!q.exec(sql)) {
-            *error = q.lastError().text() + QStringLiteral("\n") + sql;
-            return false;
-        }
-        if (out)
-            *out = std::move(q);
-        return true;
-    }
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text() + QStringLiteral("\n") + sql;
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text() + QStringLiteral("\n") + sql;
+    QSqlQuery q;
+    ErrInfo err;
+    const bool ok =
+        values.isEmpty() ? conn.select(sql, q, &err) : conn.select(sql, values, q, &err);
+    if (!ok) {
+        *error = err.description + QStringLiteral("\n") + sql;
         return false;
     }
     if (out)
@@ -270,11 +259,11 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStr
     return true;
 }
 
-qint64 scalar(QSqlDatabase &db, const QString &sql, QString *error, bool *ok,
+qint64 scalar(db::Connection &conn, const QString &sql, QString *error, bool *ok,
               const QVariantList &values = {})
 {
     QSqlQuery q;
-    *ok = exec(db, sql, values, error, &q) && q.next();
+    *ok = exec(conn, sql, values, error, &q) && q.next();
     return *ok ? q.value(0).toLongLong() : 0;
 }
 
@@ -292,7 +281,10 @@ public:
     bool run(Result *result, QString *error);
 
 private:
-    bool statement(const QString &sql, QString *error) { return exec(m_db, sql, {}, error); }
+    bool statement(const QString &sql, QString *error)
+    {
+        return exec(m_connection, sql, {}, error);
+    }
     bool codesAndStores(QString *error);
     bool issueBatches(BulkWriter &out);
     bool salesBatches(BulkWriter &out);
@@ -325,14 +317,14 @@ bool Writer::codesAndStores(QString *error)
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     bool ok = true;
     for (const TicketTypeCode &t : m_plan.types) {
-        const qint64 n = scalar(m_db,
+        const qint64 n = scalar(m_connection,
                                 QStringLiteral("SELECT count(*) FROM xxCODE WHERE CodeType = "
                                                "'TKType' AND Code = ?"),
                                 error, &ok, {t.code});
         if (!ok)
             return false;
         if (n == 0 &&
-            !exec(m_db,
+            !exec(m_connection,
                   QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark, FileDate) "
                                  "VALUES ('TKType', ?, ?, '', ?)"),
                   {t.code, t.name, now}, error))
@@ -340,11 +332,11 @@ bool Writer::codesAndStores(QString *error)
     }
     for (const StoreRow &s : m_plan.stores) {
         const qint64 n =
-            scalar(m_db, QStringLiteral("SELECT count(*) FROM store WHERE StoreID = ?"), error, &ok,
-                   {s.id});
+            scalar(m_connection, QStringLiteral("SELECT count(*) FROM store WHERE StoreID = ?"),
+                   error, &ok, {s.id});
         if (!ok)
             return false;
-        if (n == 0 && !exec(m_db,
+        if (n == 0 && !exec(m_connection,
                             QStringLiteral("INSERT INTO store (StoreID, StoreName, ZoneNo, ListNo, "
                                            "FileDate) VALUES (?, ?, ?, ?, ?)"),
                             {s.id, s.name, s.zone, s.listNo, now}, error))
@@ -489,9 +481,10 @@ bool Writer::counters(QString *error)
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (const auto &[day, count] : m_plan.batchesPerDay) {
         const QString key = day.toString(QStringLiteral("yyyyMMdd"));
-        if (!exec(m_db, QStringLiteral("DELETE FROM xxNO WHERE NoCode = 'TK_C' AND NoBy = ?"),
-                  {key}, error) ||
-            !exec(m_db,
+        if (!exec(m_connection,
+                  QStringLiteral("DELETE FROM xxNO WHERE NoCode = 'TK_C' AND NoBy = ?"), {key},
+                  error) ||
+            !exec(m_connection,
                   QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) "
                                  "VALUES ('TK_C', ?, ?, ?, ?)"),
                   {key, count + 1, now, now}, error))
@@ -622,12 +615,11 @@ bool generate(db::Connection &connection, const Options &options, Result *result
         *error = QStringLiteral("SQLite or PostgreSQL only, not ") + driver;
         return false;
     }
-    QSqlDatabase db = connection.database();
     bool ok = false;
     // The set-up's "already exists" notices are no news here.
     if (driver == QLatin1String("QPSQL"))
-        exec(db, QStringLiteral("SET client_min_messages = warning"), {}, error);
-    scalar(db, QStringLiteral("SELECT count(*) FROM xxPARAM"), error, &ok);
+        exec(connection, QStringLiteral("SET client_min_messages = warning"), {}, error);
+    scalar(connection, QStringLiteral("SELECT count(*) FROM xxPARAM"), error, &ok);
     if (!ok) {
         *error = QStringLiteral("not a suite main database (no xxPARAM): ") + *error;
         return false;
@@ -636,7 +628,7 @@ bool generate(db::Connection &connection, const Options &options, Result *result
     if (!schema::apply(connection, QStringLiteral("tickets"), error))
         return false;
     if (!options.replace) {
-        const qint64 held = scalar(db,
+        const qint64 held = scalar(connection,
                                    QStringLiteral("SELECT (SELECT count(*) FROM TK_C) + (SELECT "
                                                   "count(*) FROM TK_H) + (SELECT count(*) FROM "
                                                   "TK_I)"),
@@ -650,9 +642,10 @@ bool generate(db::Connection &connection, const Options &options, Result *result
             return false;
         }
     }
-    QSqlQuery q(db);
+    QSqlQuery q;
     int seqLens = 0;
-    if (exec(db, QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'TKSeqLens'"), {},
+    if (exec(connection,
+             QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'TKSeqLens'"), {},
              error, &q) &&
         q.next())
         seqLens = q.value(0).toString().trimmed().toInt();

@@ -1,5 +1,5 @@
-// suite::existingDatabases, create, install, upgrade, handover, desktopChoice: a suite folder
-// set up, and a user handed over to it.
+// suite::existingDatabases, create, install, upgrade, handover, desktopChoice, and the demo data
+// they write: a suite folder set up, and a user handed over to it.
 #include "suitesetup.h"
 
 #include "db/connection.h"
@@ -65,12 +65,20 @@ ConnectionPtr createSqlite(const QString &path, QString *error)
     return openOrFail(QStringLiteral("Driver={SQLite3};Database=") + path + u';', error);
 }
 
-bool run(db::Connection &conn, const QStringList &statements, QString *error)
+// A statement with its values, bound or written for the connection's server
+// (db::Connection::execute), never pasted into the text.
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+
+bool run(db::Connection &conn, const QList<Statement> &statements, QString *error)
 {
     ErrInfo err;
-    for (const QString &sql : statements) {
-        if (!conn.execute(sql, nullptr, &err)) {
-            *error = err.description + QStringLiteral("\n") + sql;
+    for (const Statement &s : statements) {
+        if (!conn.execute(s.sql, s.values, nullptr, &err)) {
+            *error = err.description + QStringLiteral("\n") + s.sql;
             return false;
         }
     }
@@ -84,37 +92,44 @@ QString now(const db::Connection &conn)
                : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S' , 'now', 'localtime')");
 }
 
+QVariantList texts(std::initializer_list<const char *> values)
+{
+    QVariantList out;
+    for (const char *v : values)
+        out << QString::fromUtf8(v);
+    return out;
+}
+
 bool fillSystemDemo(db::Connection &conn, QString *error)
 {
     const QString t = now(conn);
-    QStringList sql;
-    sql << QStringLiteral(
-               "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('StoreID', 'A01', %1)")
-               .arg(t)
-        << QStringLiteral(
-               "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('TKSeqLens', '5', %1)")
-               .arg(t)
-        << QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES "
-                          "('SlipRemark', '示範票券公司', %1)")
-               .arg(t)
-        << QStringLiteral(
-               "INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ('OPDATE', '%1', %2)")
-               .arg(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), t);
+    QList<Statement> sql;
+    const QString param =
+        QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES (?, ?, %1)")
+            .arg(t);
+    sql << Statement{param, texts({"StoreID", "A01"})}
+        << Statement{param, texts({"TKSeqLens", "5"})}
+        << Statement{param, texts({"SlipRemark", "示範票券公司"})}
+        << Statement{param,
+                     {QStringLiteral("OPDATE"),
+                      QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))}};
     const char *stores[][4] = {{"A01", "台北總店", "N", "1"},
                                {"A02", "新竹分店", "N", "2"},
                                {"B01", "台中分店", "C", "1"},
                                {"C01", "高雄分店", "S", "1"}};
     for (const auto &s : stores) {
-        sql << QStringLiteral("INSERT INTO store (StoreID, StoreName, ZoneNo, ListNo, FileDate) "
-                              "VALUES ('%1', '%2', '%3', %4, %5)")
-                   .arg(QString::fromUtf8(s[0]), QString::fromUtf8(s[1]), QString::fromUtf8(s[2]),
-                        QString::fromUtf8(s[3]), t);
+        sql << Statement{QStringLiteral("INSERT INTO store (StoreID, StoreName, ZoneNo, ListNo, "
+                                        "FileDate) VALUES (?, ?, ?, ?, %1)")
+                             .arg(t),
+                         {QString::fromUtf8(s[0]), QString::fromUtf8(s[1]), QString::fromUtf8(s[2]),
+                          QString::fromUtf8(s[3]).toInt()}};
     }
     const char *types[][2] = {{"GT", "禮券"}, {"CG", "折價券"}, {"MV", "電影票"}};
     for (const auto &k : types) {
-        sql << QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark, FileDate) "
-                              "VALUES ('TKType', '%1', '%2', '', %3)")
-                   .arg(QString::fromUtf8(k[0]), QString::fromUtf8(k[1]), t);
+        sql << Statement{QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark, "
+                                        "FileDate) VALUES ('TKType', ?, ?, '', %1)")
+                             .arg(t),
+                         texts({k[0], k[1]})};
     }
     return run(conn, sql, error);
 }
@@ -125,7 +140,7 @@ bool fillSystemDemo(db::Connection &conn, QString *error)
 bool fillTicketDemo(db::Connection &conn, QString *error)
 {
     const QString t = now(conn);
-    QStringList sql;
+    QList<Statement> sql;
     struct Batch
     {
         const char *csno, *type, *dscp, *store, *first, *last, *date, *valid, *remark;
@@ -142,24 +157,19 @@ bool fillTicketDemo(db::Connection &conn, QString *error)
          "員工福利 'A'", 100},
     };
     for (const Batch &b : batches) {
-        sql << QStringLiteral(
-                   "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKValidDate, "
-                   "TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, FileDate) VALUES "
-                   "('%1', '%2', '%3', '%4', '%5', '%6', '%7', %8, 0, 0, 0, '%9', '%10', %11)")
-                   .arg(QString::fromUtf8(b.csno), QString::fromUtf8(b.type),
-                        QString::fromUtf8(b.dscp), QString::fromUtf8(b.first),
-                        QString::fromUtf8(b.last), QString::fromUtf8(b.date),
-                        QString::fromUtf8(b.valid))
-                   .arg(b.count)
-                   .arg(QString::fromUtf8(b.store),
-                        QString::fromUtf8(b.remark).replace(u'\'', QStringLiteral("''")), t);
+        QVariantList values = texts({b.csno, b.type, b.dscp, b.first, b.last, b.date, b.valid});
+        values << b.count << QString::fromUtf8(b.store) << QString::fromUtf8(b.remark);
+        sql << Statement{
+            QStringLiteral("INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, "
+                           "TKValidDate, TKCount, TKCountU, TKCountD, TKPrice, StoreID, Remark, "
+                           "FileDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, %1)")
+                .arg(t),
+            values};
     }
-    sql << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES "
-                          "('TK_C', '20261201', 3, %1, %1)")
-               .arg(t)
-        << QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES "
-                          "('TK_C', '20261205', 3, %1, %1)")
-               .arg(t);
+    const QString counter = QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext, FileDate, "
+                                           "UpdDate) VALUES ('TK_C', ?, 3, %1, %1)")
+                                .arg(t);
+    sql << Statement{counter, texts({"20261201"})} << Statement{counter, texts({"20261205"})};
 
     struct Sale
     {
@@ -175,43 +185,37 @@ bool fillTicketDemo(db::Connection &conn, QString *error)
         {"20261201-002", "S20261210-01", "CG", "折價券", "CG10001", "CG10020", "2026-12-10", "A02",
          "2027-06-30", "陳大同", "0912-345-678", "門市活動", 10001, 20, 100},
     };
+    const QString sale =
+        QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, "
+                       "TKDateS, StoreID, TKValidDate, TKCount, TKPrice, TKAmt, TKCust, "
+                       "TEL1, Mobile, ZIP, ADDR1, ADDR2, Remark, FileDate) VALUES (?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '100', '台北市', "
+                       "'中正區忠孝西路1號', ?, %1)")
+            .arg(t);
+    const QString ticket =
+        QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
+                       "UStoreID, DelMark, TKRemark, TKPrice, FileDate) VALUES (?, ?, ?, ?, ?, "
+                       "?, ?, ?, '', '', ?, %1)")
+            .arg(t);
     for (const Sale &s : sales) {
-        sql << QStringLiteral(
-                   "INSERT INTO TK_H (CSNO, TKBatch, TKType, TKDscp, TKNoB, TKNoE, TKDateS, "
-                   "StoreID, "
-                   "TKValidDate, TKCount, TKPrice, TKAmt, TKCust, TEL1, Mobile, ZIP, ADDR1, ADDR2, "
-                   "Remark, FileDate) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', '%7', '%8', "
-                   "'%9', ")
-                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch),
-                            QString::fromUtf8(s.type), QString::fromUtf8(s.dscp),
-                            QString::fromUtf8(s.first), QString::fromUtf8(s.last),
-                            QString::fromUtf8(s.date), QString::fromUtf8(s.store),
-                            QString::fromUtf8(s.valid)) +
-                   QStringLiteral("%1, %2, %3, '%4', '%5', '', '100', '台北市', "
-                                  "'中正區忠孝西路1號', '%6', %7)")
-                       .arg(s.count)
-                       .arg(s.price)
-                       .arg(s.count * s.price)
-                       .arg(QString::fromUtf8(s.cust), QString::fromUtf8(s.tel),
-                            QString::fromUtf8(s.remark), t);
+        QVariantList values =
+            texts({s.csno, s.batch, s.type, s.dscp, s.first, s.last, s.date, s.store, s.valid});
+        values << s.count << s.price << s.count * s.price << QString::fromUtf8(s.cust)
+               << QString::fromUtf8(s.tel) << QString::fromUtf8(s.remark);
+        sql << Statement{sale, values};
         const int width = int(qstrlen(s.first)) - 2;
         for (int i = 0; i < s.count; ++i) {
             const int no = s.firstNo + i;
             // The first three tenths of each sale came back to a store.
             const bool returned = i < s.count * 3 / 10;
-            sql << QStringLiteral(
-                       "INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, TKDateS, StoreID, TKDateU, "
-                       "UStoreID, DelMark, TKRemark, TKPrice, FileDate) VALUES "
-                       "('%1%2', '%3', '%4', '%5', '%6', '%7', %8, '%9', '', '', %10, %11)")
-                       .arg(QString::fromUtf8(s.type))
-                       .arg(no, width, 10, QLatin1Char('0'))
-                       .arg(QString::fromUtf8(s.csno), QString::fromUtf8(s.batch),
-                            QString::fromUtf8(s.type), QString::fromUtf8(s.date),
-                            QString::fromUtf8(s.store),
-                            returned ? QStringLiteral("'2026-12-11'") : QStringLiteral("NULL"),
-                            returned ? QStringLiteral("B01") : QString())
-                       .arg(s.price)
-                       .arg(t);
+            sql << Statement{ticket,
+                             {QString::fromUtf8(s.type) +
+                                  QStringLiteral("%1").arg(no, width, 10, QLatin1Char('0')),
+                              QString::fromUtf8(s.csno), QString::fromUtf8(s.batch),
+                              QString::fromUtf8(s.type), QString::fromUtf8(s.date),
+                              QString::fromUtf8(s.store),
+                              returned ? QVariant(QStringLiteral("2026-12-11")) : QVariant(),
+                              returned ? QStringLiteral("B01") : QString(), s.price}};
         }
     }
     return run(conn, sql, error);
@@ -220,26 +224,26 @@ bool fillTicketDemo(db::Connection &conn, QString *error)
 bool fillMenuDemo(db::Connection &conn, const QString &appId, QString *error)
 {
     const QString t = now(conn);
-    QStringList sql;
+    QList<Statement> sql;
     const char *users[][3] = {
         {"ADMIN", "系統管理員", "ADMIN"}, {"CLERK", "門市人員", "VIEW"}, {"GUEST", "訪客", "NONE"}};
     for (const auto &u : users) {
-        sql << QStringLiteral("INSERT INTO ID_User (UserID, UserName, GrpID, FileDate) "
-                              "VALUES ('%1', '%2', '%3', %4)")
-                   .arg(QString::fromUtf8(u[0]), QString::fromUtf8(u[1]), QString::fromUtf8(u[2]),
-                        t);
+        sql << Statement{QStringLiteral("INSERT INTO ID_User (UserID, UserName, GrpID, FileDate) "
+                                        "VALUES (?, ?, ?, %1)")
+                             .arg(t),
+                         texts({u[0], u[1], u[2]})};
     }
     // ADMIN may do everything, VIEW only look and print, NONE may not run QV310.
     const char *rights[][7] = {{"ADMIN", "Y", "Y", "Y", "Y", "Y", "Y"},
                                {"VIEW", "Y", "N", "Y", "N", "N", "Y"},
                                {"NONE", "N", "N", "N", "N", "N", "N"}};
     for (const auto &r : rights) {
-        sql << QStringLiteral("INSERT INTO ID_Right (GrpID, APID, ProgID, RFlag, AFlag, QFlag, "
-                              "UFlag, DFlag, PFlag) VALUES ('%1', '%2', 'QV310', '%3', '%4', "
-                              "'%5', '%6', '%7', '%8')")
-                   .arg(QString::fromUtf8(r[0]), appId, QString::fromUtf8(r[1]),
-                        QString::fromUtf8(r[2]), QString::fromUtf8(r[3]), QString::fromUtf8(r[4]),
-                        QString::fromUtf8(r[5]), QString::fromUtf8(r[6]));
+        QVariantList values{QString::fromUtf8(r[0]), appId};
+        values << texts({r[1], r[2], r[3], r[4], r[5], r[6]});
+        sql << Statement{QStringLiteral("INSERT INTO ID_Right (GrpID, APID, ProgID, RFlag, AFlag, "
+                                        "QFlag, UFlag, DFlag, PFlag) VALUES (?, ?, 'QV310', ?, ?, "
+                                        "?, ?, ?, ?)"),
+                         values};
     }
     return run(conn, sql, error);
 }
@@ -404,8 +408,7 @@ bool handover(const QString &folder, const QString &userId, SettingsStore &store
     QString group;
     if (ConnectionPtr menu = openOrFail(menuCs, error)) {
         QSqlQuery q;
-        if (menu->select(QStringLiteral("SELECT GrpID FROM ID_User WHERE UserID = '%1'")
-                             .arg(QString(userId).replace(u'\'', QStringLiteral("''"))),
+        if (menu->select(QStringLiteral("SELECT GrpID FROM ID_User WHERE UserID = ?"), {userId},
                          q) &&
             q.next())
             group = q.value(0).toString();
