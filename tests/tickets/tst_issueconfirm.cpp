@@ -117,7 +117,8 @@ void TestIssueConfirm::confirmSeesLeavingChecks_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Confirm>("how");
-    for (const char *kind : {"sqlite", "postgresql"}) {
+    // PostgreSQL also with backslashes as escapes in plain literals.
+    for (const char *kind : {"sqlite", "postgresql", "postgresql-scs-off"}) {
         QTest::addRow("%s: F2", kind) << QString::fromLatin1(kind) << Confirm::F2;
         QTest::addRow("%s: Alt+Y", kind) << QString::fromLatin1(kind) << Confirm::AltY;
         QTest::addRow("%s: button", kind) << QString::fromLatin1(kind) << Confirm::Button;

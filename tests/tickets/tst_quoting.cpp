@@ -29,7 +29,7 @@ const QString typeAttack = QStringLiteral("\\'; DELETE FROM TK_C; --");
 
 struct Fixture : ScreenFixture
 {
-    explicit Fixture(const QString &kind, bool fill = true) : ScreenFixture(kind, fill)
+    explicit Fixture(const QString &kind, bool fill = true) : ScreenFixture(kind, fill, true)
     {
         if (ok())
             app().LoginWS = QStringLiteral("WS-TEST");
@@ -158,6 +158,9 @@ void TestQuoting::headOffice()
         "INSERT INTO TK_C (CSNO, TKType, TKDscp, TKNoB, TKNoE, TKDate, TKCount, StoreID, Remark) "
         "VALUES ('20260301-001', 'HQ', '總部券', 'HQ001', 'HQ100', '2026-03-01', 100, 'MHQ', "
         "'總部')")));
+    // The batch saved there names a type of the head office's code list.
+    QVERIFY(office.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) "
+                                          "VALUES ('TKType', 'CG', '折價券', '')")));
     Fixture fx(QStringLiteral("sqlite"), false);
     QVERIFY2(fx.ok(), qPrintable(fx.error));
     QCOMPARE(app().TextQuote, db::TextQuoting::Plain);

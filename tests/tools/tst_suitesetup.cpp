@@ -392,7 +392,7 @@ void TestSuiteSetup::secretsArePrivate()
     QCOMPARE(mode(store), 0700);
     QCOMPARE(mode(config + QStringLiteral("/ZAROVUZ")), 0700);
     const QStringList files = QDir(store).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files.size(), 2); // sys.ini, du_vez.ini
+    QCOMPARE(files.size(), 3); // sys.ini, du_vez.ini, qv310.ini (the suite the menu entry starts)
     for (const QString &file : files)
         QVERIFY2(mode(store + u'/' + file) == 0600, qPrintable(file));
 }
