@@ -1,6 +1,6 @@
 // LLVMFuzzerInitialize, LLVMFuzzerTestOneInput: FlexGrid::loadGrid on any file; with
 // "--seed FILE" it writes a grid state file to start a corpus from.
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // LLVMFuzzerInitialize, LLVMFuzzerTestOneInput: the workbook appender's reading of any file
 // (the compound file, no more than the file's size of streams, then the "Workbook" stream's
 // records); with "--seed FILE" it writes a workbook to start a corpus from.
-#include "reports/xls/cfb.h"
-#include "reports/xls/workbookappender.h"
-#include "reports/xls/xlsfile.h"
+#include "workbook/cfb.h"
+#include "workbook/workbookappender.h"
+#include "workbook/xlsfile.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 #include "db/connection.h"
 #include "grid/gridloading.h"
 #include "platform/desktopplatform.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

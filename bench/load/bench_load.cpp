@@ -8,7 +8,7 @@
 #include "base/appcontext.h"
 #include "db/connection.h"
 #include "generator.h"
-#include "query/queryconditions.h"
+#include "tickets/queryconditions.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "tickets/batchsaving.h"

@@ -15,17 +15,17 @@
 #include "db/connection.h"
 #include "generator.h"
 #include "platform/dbconnection.h"
-#include "platform/document/reportdocument.h"
-#include "platform/grid/flexgrid.h"
+#include "document/reportdocument.h"
+#include "flexgrid/flexgrid.h"
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
-#include "reports/stockreport.h"
-#include "reports/stockreportrun.h"
+#include "tickets/stockreport.h"
+#include "tickets/stockreportrun.h"
 #include "scriptedplatform.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
-#include "tickets/issuescreen.h"
+#include "issue/issuescreen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -20,16 +20,16 @@
 #include "grid/gridloading.h"
 #include "platform/dbconnection.h"
 #include "platform/desktopplatform.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/settingsstore.h"
-#include "query/queryconditions.h"
+#include "tickets/queryconditions.h"
 #include "query/querywindow.h"
 #include "scriptedplatform.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
 #include "tickets/batchservice.h"
-#include "tickets/issuescreen.h"
+#include "issue/issuescreen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

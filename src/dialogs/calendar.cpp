@@ -4,7 +4,7 @@
 #include "base/errlog.h"
 #include "db/sqlvalues.h"
 #include "dialogutil.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QKeyEvent>

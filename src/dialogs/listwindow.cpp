@@ -7,7 +7,7 @@
 #include "fields/fieldbehaviour.h"
 #include "grid/gridloading.h"
 #include "messagewindow.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "fields/fieldbehaviour.h"
 #include "grid/fieldtext.h"
 #include "platform/dbconnection.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "fields/fieldbehaviour.h"
 #include "grid/fieldtext.h"
 #include "grid/gridloading.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "db/sqlvalues.h"
 #include "fieldtext.h"
 #include "platform/dbconnection.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 
 #include <QHash>
 #include <QSqlError>

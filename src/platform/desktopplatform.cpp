@@ -1,7 +1,6 @@
 // DesktopPlatform, qtFileFilter: the platform of a real run.
 #include "desktopplatform.h"
 
-#include "document/reportdocument.h"
 #include "privatefile.h"
 
 #include <QApplication>
@@ -301,7 +300,7 @@ bool DesktopPlatform::printerSetup()
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool DesktopPlatform::printDocument(const ReportDocument &document, int from, int to,
+bool DesktopPlatform::printDocument(const platform::PagedDocument &document, int from, int to,
                                     QString *error)
 {
     if (!m_printer)

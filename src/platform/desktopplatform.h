@@ -57,7 +57,7 @@ public:
                          const QString &proposedName) override;
 
     bool printerSetup() override;
-    bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
+    bool printDocument(const platform::PagedDocument &document, int from, int to, QString *error) override;
 
     SettingsStore &settings() override { return m_settings; }
     QString privateFolder() const override;

@@ -1,4 +1,4 @@
-// platform::Platform, current, install, messageBox, programTitle, programFolder, programCode: the
+// platform::Platform, PagedDocument, current, install, messageBox, programTitle, programFolder, programCode: the
 // seam to the person and the machine.
 #pragma once
 
@@ -6,13 +6,25 @@
 #include <QString>
 
 class QDialog;
-class ReportDocument;
+class QPagedPaintDevice;
 
 class SettingsStore;
 
 // Everything the program asks of the person or the machine goes through this
 // one seam, so tests can answer the dialogs and read what was shown.
 namespace platform {
+
+// Pages that draw themselves on a printer or a PDF writer; the report
+// document is one.
+class PagedDocument
+{
+public:
+    virtual ~PagedDocument() = default;
+    virtual int pageCount() const = 0;
+    // Pages from..to (to -1: the last); false with errorString() on a failure.
+    virtual bool print(QPagedPaintDevice &device, int from = 1, int to = -1) const = 0;
+    virtual QString errorString() const = 0;
+};
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
 // YesNoDefaultNo: Yes and No with No as the default button.
@@ -62,7 +74,7 @@ public:
     // pages from..to (to -1: the last) of a document on the chosen printer;
     // false with an empty *error when the person cancelled a print dialog.
     virtual bool printerSetup() = 0;
-    virtual bool printDocument(const ReportDocument &document, int from, int to,
+    virtual bool printDocument(const PagedDocument &document, int from, int to,
                                QString *error) = 0;
 
     // The per-user settings store that the suite's menu program writes.

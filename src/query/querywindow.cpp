@@ -13,7 +13,7 @@
 #include "platform/dbconnection.h"
 #include "platform/fieldcheck.h"
 #include "platform/platform.h"
-#include "queryconditions.h"
+#include "tickets/queryconditions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -6,8 +6,8 @@
 #include "base/appcontext.h"
 #include "base/errlog.h"
 #include "dialogs/dialogutil.h"
-#include "platform/document/reportdocument.h"
-#include "platform/grid/flexgrid.h"
+#include "document/reportdocument.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QFile>

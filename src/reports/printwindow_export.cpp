@@ -3,10 +3,10 @@
 #include "printwindow.h"
 
 #include "base/errlog.h"
-#include "platform/document/reportdocument.h"
-#include "platform/grid/flexgrid.h"
+#include "document/reportdocument.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
-#include "reports/xls/save2xls.h"
+#include "reports/save2xls.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 #include "platform/singleinstance.h"
 #include "rights.h"
 #include "storeparams.h"
-#include "tickets/issuescreen.h"
+#include "issue/issuescreen.h"
 
 #include <QDir>
 #include <QScreen>

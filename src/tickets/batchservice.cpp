@@ -4,7 +4,7 @@
 
 #include "base/appcontext.h"
 #include "db/sqlvalues.h"
-#include "query/queryconditions.h"
+#include "tickets/queryconditions.h"
 
 #include <QSqlQuery>
 

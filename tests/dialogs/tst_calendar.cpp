@@ -1,6 +1,6 @@
 #include "dialogs/calendar.h"
 #include "modal.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "scriptedplatform.h"
 
 #include <QLabel>

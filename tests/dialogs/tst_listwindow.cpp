@@ -1,7 +1,7 @@
 #include "base/appcontext.h"
 #include "dialogs/listwindow.h"
 #include "modal.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 

@@ -2,7 +2,7 @@
 #include "dialogs/messagebar.h"
 #include "dialogs/messagewindow.h"
 #include "modal.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 

@@ -2,7 +2,7 @@
 #include "fixture.h"
 #include "grid/fieldtext.h"
 #include "grid/gridloading.h"
-#include "platform/grid/flexgrid.h"
+#include "flexgrid/flexgrid.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 // platform of a real run shows them.
 
 #include "platform/desktopplatform.h"
-#include "platform/document/reportdocument.h"
+#include "document/reportdocument.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "../dialogs/modal.h"
+#include "modal.h"
 #include "base/appcontext.h"
 #include "dialogs/messagebar.h"
 #include "fixture.h"

@@ -2,13 +2,13 @@
 // paging, printing through the platform, export buttons, CSV, XLS and PDF
 // files read back, the stock report's tallest rows whole in the PDF, and
 // exports that fail half-way keeping the file they were to replace.
-#include "../xls/xlstools.h"
+#include "xlstools.h"
 #include "base/appcontext.h"
 #include "filesizelimit.h"
-#include "platform/document/reportdocument.h"
-#include "platform/grid/flexgrid.h"
+#include "document/reportdocument.h"
+#include "flexgrid/flexgrid.h"
 #include "reports/printwindow.h"
-#include "reports/stockreport.h"
+#include "tickets/stockreport.h"
 #include "scriptedplatform.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "../platform/pty.h"
+#include "pty.h"
 #include "base/appcontext.h"
 #include "fixture.h"
 #include "startup/storeparams.h"

@@ -2,7 +2,6 @@
 #include "scriptedplatform.h"
 
 #include "base/appcontext.h"
-#include "platform/document/reportdocument.h"
 #include "platform/textfile.h"
 
 #include <QAbstractButton>
@@ -127,7 +126,7 @@ bool ScriptedPlatform::printerSetup()
 }
 
 // No printers on the test machines: every job becomes a PDF.
-bool ScriptedPlatform::printDocument(const ReportDocument &document, int from, int to,
+bool ScriptedPlatform::printDocument(const platform::PagedDocument &document, int from, int to,
                                      QString *error)
 {
     if (printCancelled) {

@@ -128,7 +128,7 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     bool printerSetup() override;
-    bool printDocument(const ReportDocument &document, int from, int to, QString *error) override;
+    bool printDocument(const platform::PagedDocument &document, int from, int to, QString *error) override;
     SettingsStore &settings() override { return m_store; }
     QString privateFolder() const override { return privatePath; }
     QString portDevice(const QString &portName) const override

@@ -157,4 +157,17 @@ bool fillStandard(QString *error)
                 error);
 }
 
+bool fillLookup(QString *error)
+{
+    return fillStandard(error) &&
+           insertBatch({QStringLiteral("20260106-001"), QStringLiteral("CG"),
+                        QStringLiteral("折價券"), QStringLiteral("B02"), QStringLiteral("GT00041"),
+                        QStringLiteral("GT00060"), QStringLiteral("2026-01-06"),
+                        QStringLiteral("2026-12-31"), QString(), 20},
+                       error) &&
+           exec(QStringLiteral("UPDATE TK_I SET DelMark = 'D', TKRemark = '補發' "
+                               "WHERE TKNo = 'GT00007'"),
+                error);
+}
+
 } // namespace ticketfixture

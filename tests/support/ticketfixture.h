@@ -1,5 +1,5 @@
-// ticketfixture::exec, insertCodes, typeName, insertBatch, insertTickets, numbers, fillStandard:
-// ticket data with known figures.
+// ticketfixture::exec, insertCodes, typeName, insertBatch, insertTickets, numbers, fillStandard,
+// fillLookup: ticket data with known figures.
 #pragma once
 
 #include <QString>
@@ -50,5 +50,9 @@ QStringList numbers(const QString &prefix, int from, int to, int width);
 // Sales batches of 20260101-001: S1 GT00001..GT00010 inside the range, S2
 // GT00095..GT00105 sticking out of it.
 bool fillStandard(QString *error = nullptr);
+// The standard batches, plus 20260106-001 CG GT00041..GT00060 at B02 (another type
+// over part of the first batch's numbers), and the sold GT00007 with a deletion
+// mark "D" and the remark 補發.
+bool fillLookup(QString *error = nullptr);
 
 } // namespace ticketfixture

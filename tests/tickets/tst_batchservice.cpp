@@ -1,7 +1,7 @@
 #include "base/appcontext.h"
 #include "fixture.h"
 #include "platform/dbconnection.h"
-#include "query/queryconditions.h"
+#include "tickets/queryconditions.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"

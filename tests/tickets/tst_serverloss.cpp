@@ -3,7 +3,7 @@
 #include "base/appcontext.h"
 #include "db/connection.h"
 #include "privateserver.h"
-#include "reports/stockreport.h"
+#include "tickets/stockreport.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"

@@ -1,0 +1,227 @@
+// fmQV310: the ticket issue screen.
+#pragma once
+
+#include "tickets/screenmode.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class FlexGrid;
+class frmPrint;
+class MessageBar;
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+// fmQV310, the ticket issue screen. The shell and its modes live in
+// issuescreen.cpp, the batch list, display and counts in
+// issuescreen_list.cpp, entry, saving and deleting in issuescreen_edit.cpp.
+// The handlers keep the names the suite's screens give them; the statements
+// and the mode table are plain code (batchservice, screenmode).
+class fmQV310 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Page { DataPage = 0, ListPage = 1 };
+
+    explicit fmQV310(QWidget *parent = nullptr);
+
+    // Screen state.
+    ScreenMode screenMode() const { return m_ScreenMode; }
+    int SeqLens() const { return m_SeqLens; }
+    int TKFixedLens() const { return m_TKFixedLens; }
+    QString BaseSQL() const { return m_BaseSQL; }
+    // The list row shown on the data page last.
+    int LastShownRow() const { return m_LastShownRow; }
+    bool dataPageShowing() const;
+    void showPage(Page page);
+
+    QLabel *lblHead(int index) const { return m_lblHead[index]; }
+    MessageBar *elaMsg() const { return m_elaMsg; }
+    FlexGrid *fgList() const { return m_fgList; }
+    FlexGrid *fgItem() const { return m_fgItem; }
+
+    // Shell and modes.
+    void InitForm();
+    void SetInitMode();
+    void SetBrowseMode();
+    void SetADDNEWMODE();
+    void SetUpdateMode();
+    void SetPrintCfgMode();
+    void EnableEdit(bool edit);
+    void cmdAddnew_Click();
+    void cmdUpdate_Click();
+    void cmdBrowse_Click();
+    void cmdExit_Click();
+    void Form_KeyDown(QKeyEvent *event);
+
+    // Batch list and display.
+    bool ExecQuery();
+    void cmdQuery_Click();
+    void DataDisp();
+    void DataDispItem();
+    void RefreshFGListRow();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void fgList_RowColChange();
+    void fgList_DblClick();
+    void fgList_KeyPress(int keyAscii);
+    void fgList_AfterSort();
+    void fmQV310_CheckQueryAll_Click();
+
+    // Counts of the batch in the current list row; a count that could not be
+    // computed stays as it was.
+    void CalcTKCount(const QString &csno, std::optional<qint64> &sold,
+                     std::optional<qint64> &returned);
+
+    // Entry, saving and deleting (issuescreen_edit.cpp, field entry and the
+    // item grid in issuescreen_entry.cpp).
+    void cmdExec_Click();
+    void cmdCancel_Click();
+    void cmdDelete_Click();
+    void cmdDetail_Click();
+    bool ExecAddNew();
+    bool ExecUpdate();
+    bool ExecDelete();
+    bool DataCheck();
+    void MoveDateToUDT(struct TKCRecord &record) const;
+    bool ExecLockEdit();
+    void ExecLockRelease();
+    // The checks run when the focus leaves a field; false keeps it there.
+    bool txtTKNoB_Validate();
+    bool txtTKNoE_Validate();
+    bool txtTKDate_Validate();
+    bool txtTKValidDate_Validate();
+    bool txtTKPrice_Validate();
+    // The pickers of the four underlined fields (double-click or F8).
+    void txtTKType_DblClick();
+    void txtStoreID_DblClick();
+    void txtTKDate_DblClick();
+    void txtTKValidDate_DblClick();
+    void fgItem_KeyDown(QKeyEvent *event);
+    void fgItem_BeforeEdit(int row, int col, bool *cancel);
+    void fgItem_ValidateEdit(int row, int col, bool *cancel);
+    void fgItem_AfterEdit(int row, int col);
+    void tabItem_Switch(int index);
+
+    // Printing the list and the stock report (issuescreen_print.cpp).
+    // Leaves the column-choice mode: prints the list first when asked, then
+    // puts the list back as it was and returns to browsing.
+    void ExecPrintCfgExit(bool print);
+    void cmdPrint_Click();
+    // Prints the list as it looks (only the chosen columns when some were
+    // chosen) in the shared preview; false on a failure.
+    bool ExecPrintQry();
+    // The ticket stock report of every list row in a window of its own.
+    void cmdPrint1_Click();
+    // The preview window list printing shares, created on first use.
+    frmPrint *sharedPrintWindow();
+    // The file that keeps the list while columns are chosen.
+    static QString printSnapshotFile();
+
+    // Ticket number look-up (issuescreen_lookup.cpp).
+    // Opens the look-up window; its "顯示批次" shows the chosen batch.
+    void cmdLookup_Click();
+    // Lists the one batch by its record number and shows it on the data page.
+    bool ShowLookupBatch(qint64 rno);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildHeader();
+    QWidget *buildCommandColumn();
+    QWidget *buildDataPage();
+    QWidget *buildListPage();
+    void buildStatusBand();
+    void setUpGrids();
+    void connectHandlers();
+    void connectEditHandlers();
+    void connectPrintHandlers();
+    void connectLookupHandlers();
+    void Form_Load();
+    bool openTicketConnection(const QString &host);
+    void applyMode(ScreenMode mode);
+    void moveTo(int row);
+    // Takes the batch's row out of the list, when it is there.
+    void dropListRow(qint64 rno);
+    void showRowPosition();
+    QString listText(int col) const;
+
+    ScreenMode m_ScreenMode = ScreenMode::Init;
+    int m_SeqLens = 5;
+    int m_TKFixedLens = 0;
+    QString m_BaseSQL;
+    int m_LastShownRow = 0;
+    bool m_loaded = false;
+    bool m_listLoading = false;
+
+    QLabel *m_lblHead[3] = {};
+    QLabel *m_lblMode = nullptr;
+    MessageBar *m_elaMsg = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QTabWidget *m_tabPage = nullptr;
+    QTabWidget *m_tabItem = nullptr;
+
+    QPushButton *m_cmdAddnew = nullptr;
+    QPushButton *m_cmdQuery = nullptr;
+    QPushButton *m_cmdUpdate = nullptr;
+    QPushButton *m_cmdDelete = nullptr;
+    QPushButton *m_cmdPrint = nullptr;
+    QPushButton *m_cmdBrowse = nullptr;
+    QPushButton *m_cmdPrevious = nullptr;
+    QPushButton *m_cmdNext = nullptr;
+    QPushButton *m_cmdFirst = nullptr;
+    QPushButton *m_cmdLast = nullptr;
+    QPushButton *m_cmdExec = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+    QPushButton *m_cmdExit = nullptr;
+    QPushButton *m_cmdDetail = nullptr;
+    QPushButton *m_cmdPrint1 = nullptr;
+    QCheckBox *m_CheckQueryAll = nullptr;
+
+    QLineEdit *m_txtCSNO = nullptr;
+    QLineEdit *m_txtTKType = nullptr;
+    QLineEdit *m_txtTKDscp = nullptr;
+    QLineEdit *m_txtStoreID = nullptr;
+    QLineEdit *m_txtTKDate = nullptr;
+    QLineEdit *m_txtTKValidDate = nullptr;
+    QLineEdit *m_txtTKNoB = nullptr;
+    QLineEdit *m_txtTKNoE = nullptr;
+    QLineEdit *m_txtRemark = nullptr;
+    QLineEdit *m_txtTKCount = nullptr;
+    QLineEdit *m_txtSaleCount = nullptr;
+    QLineEdit *m_txtUseCount = nullptr;
+    QLineEdit *m_txtStockCount = nullptr;
+    QLineEdit *m_txtRNo = nullptr;
+    QLineEdit *m_txtTKPrice = nullptr;
+    QLineEdit *m_txtTKCount2 = nullptr;
+    QLineEdit *m_txtSaleCount2 = nullptr;
+    QLineEdit *m_txtUseCount2 = nullptr;
+    QLineEdit *m_txtStockCount2 = nullptr;
+
+    FlexGrid *m_fgList = nullptr;
+    FlexGrid *m_fgItem = nullptr;
+
+    // Entry.
+    void connectEntryHandlers();
+    bool checkDateField(QLineEdit *field);
+    void normaliseTicketNumber(QLineEdit *field);
+    // Every field as leaving it makes it, for a confirm that never left the
+    // field it was typed in (F2); false leaves the focus on a refused field.
+    bool commitFieldEntries();
+    // A refusal of the batch check in the message bar, with its field.
+    void showRefusal(const struct BatchCheckResult &check);
+    // Look-up.
+    QPushButton *m_cmdLookup = nullptr;
+    // Printing.
+    frmPrint *m_frmPrint = nullptr;
+};

@@ -1,0 +1,356 @@
+// fmQV310 saving and deleting: cmdExec_Click, cmdCancel_Click, cmdDelete_Click,
+// cmdDetail_Click, ExecAddNew, ExecUpdate, ExecDelete, DataCheck, MoveDateToUDT,
+// ExecLockEdit, ExecLockRelease, connectEditHandlers
+#include "issuescreen.h"
+
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
+#include "tickets/batchcheck.h"
+#include "tickets/batchentry.h"
+#include "tickets/batchsaving.h"
+#include "db/sqlvalues.h"
+#include "dialogs/listwindow.h"
+#include "dialogs/messagebar.h"
+#include "dialogs/messagewindow.h"
+#include "fields/fieldbehaviour.h"
+#include "platform/dbconnection.h"
+#include "flexgrid/flexgrid.h"
+#include "platform/platform.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
+
+// The numeric value of a field's text, as the suite reads counts.
+qint64 numericValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    while (end < t.size() && t[end] >= u'0' && t[end] <= u'9')
+        ++end;
+    return t.left(end).toLongLong();
+}
+
+class Hourglass
+{
+public:
+    Hourglass() { platform::current().setMousePointer(platform::MousePointer::Hourglass); }
+    ~Hourglass() { platform::current().setMousePointer(platform::MousePointer::Default); }
+};
+
+} // namespace
+
+void fmQV310::cmdExec_Click()
+{
+    // F2 confirms from inside a field whose leaving check has not run; a
+    // refused field keeps the focus and its message, as leaving it would.
+    if ((m_ScreenMode == ScreenMode::AddNew || m_ScreenMode == ScreenMode::Update) &&
+        !commitFieldEntries())
+        return;
+    m_elaMsg->clear();
+    Hourglass busy;
+    m_cmdExec->setEnabled(false);
+    switch (m_ScreenMode) {
+    case ScreenMode::AddNew:
+        if (ExecAddNew()) {
+            RefreshFGListRow();
+            SetBrowseMode();
+            // After the mode, which empties the bar.
+            m_elaMsg->setText(LocalMsg(QStringLiteral("ADDED")));
+        } else {
+            m_cmdExec->setEnabled(true);
+        }
+        break;
+    case ScreenMode::Update:
+        if (ExecUpdate()) {
+            RefreshFGListRow();
+            ExecLockRelease();
+            SetBrowseMode();
+            m_elaMsg->setText(LocalMsg(QStringLiteral("UPDATED")));
+        } else {
+            ExecLockRelease();
+            app().LastMsg = LocalMsg(QStringLiteral("ErrorIO"));
+            m_elaMsg->setText(app().LastMsg);
+            m_cmdExec->setEnabled(true);
+        }
+        break;
+    case ScreenMode::PrintCfg:
+        ExecPrintCfgExit(true);
+        break;
+    default:
+        m_cmdExec->setEnabled(true);
+        break;
+    }
+}
+
+void fmQV310::cmdCancel_Click()
+{
+    m_elaMsg->clear();
+    switch (m_ScreenMode) {
+    case ScreenMode::AddNew:
+        if (m_fgList->rows() > 1) {
+            DataDisp();
+            SetBrowseMode();
+        } else {
+            SetInitMode();
+        }
+        break;
+    case ScreenMode::Update:
+        ExecLockRelease();
+        // The batch may have gone from the list while it was being changed.
+        if (m_fgList->rows() < 2) {
+            SetInitMode();
+            break;
+        }
+        DataDisp();
+        SetBrowseMode();
+        break;
+    case ScreenMode::PrintCfg:
+        ExecPrintCfgExit(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void fmQV310::showRefusal(const BatchCheckResult &check)
+{
+    app().LastMsg = check.message;
+    DispElaMsg(m_elaMsg, check.message);
+    QLineEdit *field = nullptr;
+    switch (check.field) {
+    case BatchField::TKType:
+        field = m_txtTKType;
+        break;
+    case BatchField::TKNoB:
+        field = m_txtTKNoB;
+        break;
+    case BatchField::TKNoE:
+        field = m_txtTKNoE;
+        break;
+    case BatchField::TKDate:
+        field = m_txtTKDate;
+        break;
+    case BatchField::StoreID:
+        field = m_txtStoreID;
+        break;
+    case BatchField::None:
+        break;
+    }
+    if (!field)
+        return;
+    if (check.action == FieldAction::Select)
+        SelectAllText(field);
+    else if (check.action == FieldAction::Focus)
+        field->setFocus();
+}
+
+bool fmQV310::DataCheck()
+{
+    AppContext &c = app();
+    if (!c.MainConnection) {
+        WriteErrLog(QStringLiteral("DataCheck"), notConnected);
+        return false;
+    }
+    const BatchFields fields{m_txtTKType->text(), m_txtTKNoB->text(),   m_txtTKNoE->text(),
+                             m_txtTKDate->text(), m_txtStoreID->text(), m_txtRNo->text()};
+    const BatchCheckResult check = checkBatch(*c.MainConnection, fields, m_SeqLens);
+    // From the count rule on, the count is shown even when the overlap refuses.
+    if (check.rule == 0 || check.rule >= 8 || check.rule < 0) {
+        c.TmpValue = check.count;
+        if (check.count > 0)
+            m_txtTKCount->setText(QString::number(check.count));
+    }
+    if (check.rule > 0)
+        showRefusal(check);
+    if (check.passed()) {
+        // Saved as the code lists write them, with the type's name.
+        m_txtTKType->setText(check.TKType);
+        m_txtTKDscp->setText(check.TKDscp);
+        m_txtStoreID->setText(check.StoreID);
+    }
+    return check.passed();
+}
+
+void fmQV310::MoveDateToUDT(TKCRecord &record) const
+{
+    record.RNo = recordNumberOf(m_txtRNo->text());
+    record.CSNO = m_txtCSNO->text();
+    record.Remark = m_txtRemark->text().trimmed();
+    record.StoreID = m_txtStoreID->text().trimmed();
+    record.TKCount = numericValue(m_txtTKCount->text());
+    record.TKCountD = 0;
+    record.TKCountU = 0;
+    record.TKDate = DBDateSave(m_txtTKDate->text());
+    record.TKDscp = m_txtTKDscp->text().trimmed();
+    record.TKType = m_txtTKType->text().trimmed();
+    record.TKValidDate = DBDateSave(m_txtTKValidDate->text());
+    record.TKNoB = m_txtTKNoB->text();
+    record.TKNoE = m_txtTKNoE->text();
+}
+
+namespace {
+
+// What a save that did not land tells the user; the refusals of the check
+// were decided under the write lock, so another workstation may have won.
+void reportUnsaved(const SaveResult &result, const QString &label,
+                   const std::function<void(const BatchCheckResult &)> &showRefusal,
+                   MessageBar *bar)
+{
+    AppContext &c = app();
+    switch (result.outcome) {
+    case SaveOutcome::Refused:
+        if (result.check.rule > 0)
+            showRefusal(result.check);
+        break;
+    case SaveOutcome::NoNumber:
+        c.LastMsg = QStringLiteral("發行批次號編碼作業錯誤!");
+        // Another workstation kept the database locked past the wait: say
+        // so, as the same save will work once it lets go.
+        if (c.LastErrLocked)
+            c.LastMsg += QStringLiteral("\n資料庫正被其他工作站使用中, 請稍後再試");
+        SHOWMSG(c.LastMsg, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
+                QStringLiteral("確定"), QStringLiteral("取消"));
+        break;
+    case SaveOutcome::TooLong:
+        WriteErrLogQuiet(label, {13, QStringLiteral("欄位內容太長: ") + result.column});
+        c.LastMsg = LocalMsg(QStringLiteral("ErrorInputData"));
+        DispElaMsg(bar, c.LastMsg);
+        break;
+    case SaveOutcome::Gone:
+    case SaveOutcome::Saved:
+    case SaveOutcome::Failed:
+        break;
+    }
+}
+
+} // namespace
+
+bool fmQV310::ExecAddNew()
+{
+    if (!commitFieldEntries() || !DataCheck())
+        return false;
+    TKCRecord record;
+    MoveDateToUDT(record);
+    // Number, look-up, check and insert with its action-log row happen in
+    // one write transaction there.
+    app().LastErrLocked = false;
+    const SaveResult result = addBatch(record, m_SeqLens);
+    if (!result.saved()) {
+        reportUnsaved(
+            result, QStringLiteral("ExecAddNew"),
+            [this](const BatchCheckResult &check) { showRefusal(check); }, m_elaMsg);
+        return false;
+    }
+    m_txtCSNO->setText(record.CSNO);
+    m_txtRNo->setText(QString::number(record.RNo));
+    return true;
+}
+
+bool fmQV310::ExecUpdate()
+{
+    if (!commitFieldEntries() || !DataCheck())
+        return false;
+    TKCRecord record;
+    MoveDateToUDT(record);
+    const SaveResult result = updateBatch(record, m_SeqLens);
+    if (result.outcome == SaveOutcome::Gone)
+        dropListRow(record.RNo);
+    if (!result.saved()) {
+        reportUnsaved(
+            result, QStringLiteral("ExecUpdate"),
+            [this](const BatchCheckResult &check) { showRefusal(check); }, m_elaMsg);
+        return false;
+    }
+    return true;
+}
+
+bool fmQV310::ExecDelete()
+{
+    return deleteBatch(m_txtRNo->text());
+}
+
+void fmQV310::cmdDelete_Click()
+{
+    AppContext &c = app();
+    m_elaMsg->clear();
+    m_cmdDelete->setEnabled(false);
+    if (m_fgList->rows() < 2) {
+        c.LastMsg = LocalMsg(QStringLiteral("NoDataToDelete"));
+        m_elaMsg->setText(c.LastMsg);
+        return;
+    }
+    c.LastMsg = LocalMsg(QStringLiteral("ConfirmDelete"));
+    if (platform::messageBox(c.LastMsg, platform::MsgIcon::Question, platform::MsgButtons::YesNo) ==
+        platform::MsgAnswer::Yes) {
+        if (!ExecDelete()) {
+            c.LastMsg = LocalMsg(QStringLiteral("ErrorDelRec"));
+            platform::messageBox(c.LastMsg, platform::MsgIcon::Critical);
+        } else {
+            m_fgList->removeItem(m_fgList->row());
+            if (m_fgList->rows() < 2) {
+                SetInitMode();
+                return;
+            }
+            if (m_fgList->row() < 1)
+                m_fgList->setRow(m_fgList->rows() - 1);
+            DataDisp();
+            m_fgList->setTopRow(m_fgList->row());
+        }
+    }
+    m_cmdDelete->setEnabled(true);
+}
+
+void fmQV310::cmdDetail_Click()
+{
+    m_elaMsg->clear();
+    if (m_fgItem->rows() <= 1)
+        return;
+    const int row = m_fgItem->row();
+    if (row < 1 || row >= m_fgItem->rows())
+        return;
+    const QString label = QStringLiteral("fmQV310_cmdDetail_Click");
+    AppContext &c = app();
+    if (!c.MainConnection) {
+        WriteErrLog(label, notConnected);
+        return;
+    }
+    c.CurSQL = usageDetailSQL(m_txtCSNO->text(), m_txtTKNoB->text(), m_txtTKNoE->text(),
+                              m_txtTKType->text());
+    QSqlQuery q;
+    ErrInfo err;
+    if (!c.MainConnection->select(c.CurSQL, q, &err)) {
+        WriteErrLog(label, err);
+        return;
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            WriteErrLog(label, db::errorOf(q.lastError()));
+        return;
+    }
+    frmSelect::instance().PickRST(q, usageDetailTitles, QString(), true);
+}
+
+// Batches carry no lock of their own: a second workstation may rewrite the
+// same batch, and the later rewrite wins.
+bool fmQV310::ExecLockEdit()
+{
+    return true;
+}
+
+void fmQV310::ExecLockRelease() {}
+
+void fmQV310::connectEditHandlers()
+{
+    connect(m_cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(m_cmdDetail, &QPushButton::clicked, this, [this] { cmdDetail_Click(); });
+    connectEntryHandlers();
+}

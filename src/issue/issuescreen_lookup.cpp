@@ -1,0 +1,71 @@
+// fmQV310 ticket number look-up: connectLookupHandlers, cmdLookup_Click, ShowLookupBatch
+#include "issuescreen.h"
+
+#include "base/errlog.h"
+#include "tickets/batchservice.h"
+#include "dialogs/messagebar.h"
+#include "grid/gridloading.h"
+#include "lookupwindow.h"
+#include "flexgrid/flexgrid.h"
+#include "platform/platform.h"
+
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+void fmQV310::connectLookupHandlers()
+{
+    connect(m_cmdLookup, &QPushButton::clicked, this, [this] { cmdLookup_Click(); });
+    // Ctrl+F as well as the access key, under the same rule as the button.
+    auto *keys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(keys, &QShortcut::activated, this, [this] {
+        if (!m_cmdLookup->isHidden() && m_cmdLookup->isEnabled())
+            cmdLookup_Click();
+    });
+}
+
+void fmQV310::cmdLookup_Click()
+{
+    m_elaMsg->clear();
+    qint64 rno = 0;
+    {
+        frmLookup window(this);
+        if (platform::current().execDialog(window) != QDialog::Accepted)
+            return;
+        rno = window.fvRNo;
+    }
+    if (rno > 0)
+        ShowLookupBatch(rno);
+}
+
+bool fmQV310::ShowLookupBatch(qint64 rno)
+{
+    // The list query, for this one batch.
+    const QString where = QStringLiteral(" Where tk_c.rno = ") + QString::number(rno);
+    m_listLoading = true;
+    const bool loaded = LoadFG(m_fgList, batchListSQL(where, false));
+    m_listLoading = false;
+    m_fgList->autoSizeAll();
+    if (!loaded || m_fgList->rows() < 2) {
+        m_elaMsg->setText(QStringLiteral("找不到資料"));
+        return false;
+    }
+
+    BatchTotals totals;
+    ErrInfo err;
+    if (!readBatchTotals(where, false, totals, &err)) {
+        WriteErrLog(QStringLiteral("cmdLookup_Click"), err);
+        return false;
+    }
+    m_txtTKCount2->setText(QString::number(totals.issued));
+    m_txtSaleCount2->setText(QString::number(totals.sold));
+    m_txtUseCount2->setText(QString::number(totals.returned));
+    m_txtStockCount2->setText(QString::number(totals.stock()));
+
+    m_fgList->setRow(1);
+    SetBrowseMode();
+    DataDisp();
+    showPage(DataPage);
+    return true;
+}

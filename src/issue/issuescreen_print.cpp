@@ -1,0 +1,208 @@
+// fmQV310 printing: cmdPrint_Click, SetPrintCfgMode, ExecPrintQry,
+// ExecPrintCfgExit, cmdPrint1_Click, sharedPrintWindow, printSnapshotFile,
+// connectPrintHandlers
+#include "issuescreen.h"
+
+#include "base/appcontext.h"
+#include "base/catalog.h"
+#include "base/errlog.h"
+#include "dialogs/messagebar.h"
+#include "document/reportdocument.h"
+#include "flexgrid/flexgrid.h"
+#include "platform/platform.h"
+#include "platform/privatefile.h"
+#include "reports/printwindow.h"
+#include "reports/reportprogress.h"
+#include "tickets/stockreportrun.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace {
+
+const QString listPrintHeader = QStringLiteral("|檔案資料查詢列印|");
+const QColor titleShade(255, 255, 0);
+
+class Hourglass
+{
+public:
+    Hourglass() { platform::current().setMousePointer(platform::MousePointer::Hourglass); }
+    ~Hourglass() { platform::current().setMousePointer(platform::MousePointer::Default); }
+};
+
+ErrInfo failure(const QString &description)
+{
+    return ErrInfo{-1, description};
+}
+
+} // namespace
+
+QString fmQV310::printSnapshotFile()
+{
+    // Each user's own and private: the program folder is shared by everyone
+    // who runs the program and may be read-only.
+    const QString folder = platform::current().privateFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString path =
+        folder + QStringLiteral("/Fg") + platform::programCode() + QStringLiteral(".Ptmp");
+    // The grid keeps the mode of a file it replaces, so there is one of 0600.
+    if (QFileInfo::exists(path))
+        platform::makePrivateFile(path);
+    else
+        platform::writePrivateFile(path, {});
+    return path;
+}
+
+frmPrint *fmQV310::sharedPrintWindow()
+{
+    if (!m_frmPrint)
+        m_frmPrint = new frmPrint(this);
+    return m_frmPrint;
+}
+
+void fmQV310::cmdPrint_Click()
+{
+    m_elaMsg->clear();
+    Hourglass busy;
+    const QString question = QStringLiteral("是否要選擇列印欄位?");
+    app().LastMsg = question;
+    if (platform::messageBox(question, platform::MsgIcon::Question,
+                             platform::MsgButtons::YesNoDefaultNo) == platform::MsgAnswer::Yes) {
+        SetPrintCfgMode();
+        if (m_ScreenMode == ScreenMode::PrintCfg)
+            m_elaMsg->setText(QStringLiteral("請點選標題區選擇要列印的欄位"));
+    } else {
+        ExecPrintQry();
+    }
+}
+
+void fmQV310::SetPrintCfgMode()
+{
+    m_elaMsg->clear();
+    // The list is kept first: without its snapshot it could not come back, so
+    // the mode is not entered at all.
+    if (!m_fgList->saveGrid(printSnapshotFile())) {
+        WriteErrLog(QStringLiteral("SetPrintCfgMode"),
+                    failure(QStringLiteral("無法寫入 ") + printSnapshotFile()));
+        m_cmdExec->setFocus();
+        return;
+    }
+    m_fgList->setHeaderClick(FlexGrid::HeaderClick::Move);
+    m_fgList->setSelectMode(FlexGrid::SelectMode::ByColumn);
+    applyMode(ScreenMode::PrintCfg);
+    m_cmdExec->setFocus();
+}
+
+bool fmQV310::ExecPrintQry()
+{
+    m_elaMsg->clear();
+    QList<int> chosen;
+    if (m_fgList->selectMode() == FlexGrid::SelectMode::ByColumn) {
+        chosen = m_fgList->selectedCols();
+        m_fgList->setSelectMode(FlexGrid::SelectMode::ByRow);
+    }
+    // Every shown column in the arranged order, or only the chosen ones.
+    QList<ReportDocument::GridColumn> columns;
+    const qreal twipsPerPixel = 1440.0 / m_fgList->logicalDpiX();
+    for (int col = m_fgList->fixedCols(); col < m_fgList->cols(); ++col) {
+        if (m_fgList->colHidden(col) || (!chosen.isEmpty() && !chosen.contains(col)))
+            continue;
+        columns.append({col - m_fgList->fixedCols(), m_fgList->colWidth(col) * twipsPerPixel});
+    }
+
+    frmPrint *window = sharedPrintWindow();
+    ReportDocument *doc = window->vsp();
+    doc->setHeaderFontSize(16);
+    doc->setPageHeader(listPrintHeader);
+    doc->startDoc();
+    if (!columns.isEmpty())
+        doc->renderGrid(*m_fgList->gridModel(), columns);
+    doc->endDoc();
+    if (doc->pageCount() < 1) {
+        WriteErrLog(QStringLiteral("ExecPrintQry"), failure(doc->errorString()));
+        return false;
+    }
+    platform::current().execDialog(*window);
+    return true;
+}
+
+void fmQV310::ExecPrintCfgExit(bool print)
+{
+    bool printed = false;
+    if (print)
+        printed = ExecPrintQry();
+    QString error;
+    if (!m_fgList->loadGrid(printSnapshotFile(), &error)) {
+        WriteErrLog(print ? QStringLiteral("cmdExec_Click") : QStringLiteral("cmdCancel_Click"),
+                    failure(error));
+        platform::current().setMousePointer(platform::MousePointer::Default);
+        return;
+    }
+    m_fgList->setHeaderClick(FlexGrid::HeaderClick::Sort);
+    m_fgList->setSelectMode(FlexGrid::SelectMode::ByRow);
+    SetBrowseMode();
+    // Entering the browse mode empties the bar, so the result comes after it.
+    if (print)
+        m_elaMsg->setText(
+            LocalMsg(printed ? QStringLiteral("PrintOK") : QStringLiteral("ErrorPrint")));
+    platform::current().setMousePointer(platform::MousePointer::Default);
+}
+
+void fmQV310::cmdPrint1_Click()
+{
+    m_elaMsg->clear();
+    if (m_fgList->row() < 1)
+        return;
+    const QString label = QStringLiteral("fmQV310_cmdPrint1_Click");
+    // A snapshot of the list as it is now.
+    QList<stockreport::StockBatch> batches;
+    for (int row = m_fgList->fixedRows(); row < m_fgList->rows(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < m_fgList->cols(); ++col)
+            cells << m_fgList->textMatrix(row, col);
+        batches << stockreport::StockBatch::fromListRow(cells);
+    }
+
+    Hourglass busy;
+    auto *window = new frmPrint(this);
+    window->setDisposable(true);
+    window->ResetPage(stockreport::exportColumns);
+    ReportDocument *doc = window->vsp();
+    doc->setTableSeparators(stockreport::tableSeparators);
+    window->fvHeader = stockreport::reportTitle;
+    window->AddFGLine(stockreport::reportTitle);
+    window->fvProgID = platform::programCode();
+    doc->setOrientation(QPageLayout::Landscape);
+    doc->startDoc();
+    doc->setTextAlign(Qt::AlignLeft);
+    doc->setFontSize(stockreport::fontSize);
+    doc->addTable(stockreport::tableFormat, QString(), stockreport::columnTitles, QColor(),
+                  titleShade);
+    window->AddFGLine(stockreport::columnTitles);
+
+    ReportProgress progress(this, stockreport::reportTitle);
+    const stockreport::StockRunResult result = stockreport::runStockReport(
+        batches, m_SeqLens,
+        [&](const stockreport::StockLine &line) {
+            const QString text = line.text();
+            doc->addTable(stockreport::tableFormat, stockreport::columnTitles, text, titleShade,
+                          QColor(), true);
+            window->AddFGLine(text);
+        },
+        [&](int done, int total) { return progress.step(done, total); });
+    if (!result.ok) {
+        delete window;
+        if (!result.cancelled)
+            WriteErrLog(label, result.error);
+        return;
+    }
+    doc->endDoc();
+    window->show();
+}
+
+void fmQV310::connectPrintHandlers()
+{
+    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(m_cmdPrint1, &QPushButton::clicked, this, [this] { cmdPrint1_Click(); });
+}
