@@ -8,11 +8,11 @@
 #include "base/appcontext.h"
 #include "db/connection.h"
 #include "generator.h"
-#include "tickets/queryconditions.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "tickets/batchsaving.h"
 #include "tickets/batchservice.h"
+#include "tickets/queryconditions.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -78,25 +78,28 @@ int worker(const QString &connectionString, int id, int seconds)
             r.TKValidDate = QStringLiteral("2026/12/31");
             r.StoreID = QStringLiteral("A01");
             r.Remark = app().LoginWS;
-            const SaveResult result = addBatch(r, 5);
+            const SaveResult result = addBatch(*app().MainConnection, r, 5);
             if (result.saved()) {
                 mine << r.RNo;
                 out(QStringLiteral("add %1 %2").arg(r.RNo).arg(r.CSNO));
             } else if (result.outcome == SaveOutcome::Refused) {
                 out(QStringLiteral("refused %1").arg(result.check.rule));
             } else {
-                out(QStringLiteral("error add %1 %2").arg(int(result.outcome)).arg(app().LastMsg));
+                out(QStringLiteral("error add %1 %2 %3")
+                        .arg(int(result.outcome))
+                        .arg(app().LastMsg, result.error.description.simplified().left(300)));
             }
         } else if (roll < 80) {
             QSqlQuery q;
             BatchTotals totals;
             ErrInfo err;
             int rows = 0;
-            if (app().MainConnection->select(batchListSQL(where, false), q, &err)) {
+            if (app().MainConnection->select(batchListSQL(*app().MainConnection, where, false), q,
+                                             &err)) {
                 while (q.next())
                     ++rows;
                 q = QSqlQuery();
-                if (readBatchTotals(where, false, totals, &err))
+                if (readBatchTotals(*app().MainConnection, where, false, totals, &err))
                     out(QStringLiteral("list %1").arg(rows));
                 else
                     out(QStringLiteral("error totals ") + err.description);
@@ -105,10 +108,13 @@ int worker(const QString &connectionString, int id, int seconds)
             }
         } else {
             const qint64 rno = mine.takeAt(random.bounded(int(mine.size())));
-            if (deleteBatch(QString::number(rno)))
+            const DeleteResult deleted = deleteBatch(*app().MainConnection, QString::number(rno));
+            if (deleted.deleted)
                 out(QStringLiteral("delete %1").arg(rno));
             else
-                out(QStringLiteral("error delete %1").arg(rno));
+                out(QStringLiteral("error delete %1 %2")
+                        .arg(rno)
+                        .arg(deleted.error.description.simplified().left(300)));
         }
         if (platform.boxes.size() != boxes)
             out(QStringLiteral("error box ") + platform.boxes.last().text.simplified().left(300));

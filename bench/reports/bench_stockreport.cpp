@@ -13,19 +13,19 @@
 
 #include "base/appcontext.h"
 #include "db/connection.h"
-#include "generator.h"
-#include "platform/dbconnection.h"
 #include "document/reportdocument.h"
 #include "flexgrid/flexgrid.h"
+#include "generator.h"
+#include "issue/issuescreen.h"
+#include "platform/dbconnection.h"
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
-#include "tickets/stockreport.h"
-#include "tickets/stockreportrun.h"
 #include "scriptedplatform.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
-#include "issue/issuescreen.h"
+#include "tickets/stockreport.h"
+#include "tickets/stockreportrun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -152,7 +152,7 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
 
         // Where the time goes: the statements and walks without a document.
         timer.start();
-        stockreport::runStockReport(batches, screen->SeqLens(),
+        stockreport::runStockReport(*app().MainConnection, batches, screen->SeqLens(),
                                     [](const stockreport::StockLine &) {});
         walk << double(timer.nsecsElapsed()) / 1e6;
 

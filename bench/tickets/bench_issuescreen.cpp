@@ -16,20 +16,20 @@
 
 #include "base/appcontext.h"
 #include "db/connection.h"
+#include "flexgrid/flexgrid.h"
 #include "generator.h"
 #include "grid/gridloading.h"
+#include "issue/issuescreen.h"
 #include "platform/dbconnection.h"
 #include "platform/desktopplatform.h"
-#include "flexgrid/flexgrid.h"
 #include "platform/settingsstore.h"
-#include "tickets/queryconditions.h"
 #include "query/querywindow.h"
 #include "scriptedplatform.h"
 #include "startup/startsequence.h"
 #include "suitesetup.h"
 #include "testdb.h"
 #include "tickets/batchservice.h"
-#include "issue/issuescreen.h"
+#include "tickets/queryconditions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -293,10 +293,10 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     FlexGrid scratch;
     scratch.setRows(1);
     scratch.setFixedRows(1);
-    r.listMs = timed([&] { LoadFG(&scratch, batchListSQL(where, false)); });
+    r.listMs = timed([&] { LoadFG(&scratch, batchListSQL(*app().MainConnection, where, false)); });
     r.totalsMs = timed([&] {
         BatchTotals totals;
-        readBatchTotals(where, false, totals, nullptr);
+        readBatchTotals(*app().MainConnection, where, false, totals, nullptr);
     });
     r.showMs = timed([&] { screen->DataDisp(); });
     r.batches = screen->fgList()->rows() - 1;

@@ -7,7 +7,6 @@
 #include "base/catalog.h"
 #include "base/errlog.h"
 #include "base/settings.h"
-#include "tickets/batchservice.h"
 #include "db/connection.h"
 #include "db/params.h"
 #include "db/sqlvalues.h"
@@ -15,12 +14,12 @@
 #include "dialogs/messagebar.h"
 #include "dialogs/messagewindow.h"
 #include "fields/fieldbehaviour.h"
+#include "flexgrid/flexgrid.h"
 #include "platform/fieldcheck.h"
 #include "platform/fonts.h"
-#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
-#include "tickets/tickethost.h"
+#include "tickets/batchservice.h"
 #include "tickets/ticketnumbers.h"
 
 #include <QCheckBox>
@@ -47,18 +46,6 @@ QString versionText()
         .arg(QV310_VERSION_MAJOR)
         .arg(QV310_VERSION_MINOR)
         .arg(QV310_VERSION_PATCH);
-}
-
-// The leading number of a text, as the suite reads numeric settings.
-int leadingNumber(const QString &text)
-{
-    qsizetype end = 0;
-    const QString t = text.trimmed();
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    return t.left(end).toInt();
 }
 
 QLineEdit *field(QWidget *parent, const QString &name, bool tabStop,
@@ -465,63 +452,31 @@ void fmQV310::Form_Load()
     InitForm();
 }
 
-bool fmQV310::openTicketConnection(const QString &host)
-{
-    AppContext &c = app();
-    const TicketHostLogin login = readTicketHostLogin();
-    c.MainConnection.reset();
-    ErrInfo err{3706, QStringLiteral("主機名稱不正確")};
-    if (isTicketHostName(host))
-        c.MainConnection =
-            db::Connection::open(ticketHostConnectionString(host, login), 9, 0, &err);
-    if (c.MainConnection) {
-        SetDBType();
-        return true;
-    }
-
-    // The login stays out of every record, the driver's own words included.
-    for (const QString &secret : {login.password, login.user}) {
-        if (!secret.isEmpty())
-            err.description.replace(secret, QStringLiteral("****"));
-    }
-    WriteErrLogQuiet(QStringLiteral("ConnectADO:") + ticketHostLogText(host, login), err);
-    c.LastMsg = QStringLiteral("無法連線到總部票券資料庫,票券作業不能作業");
-    WriteLog(c.LastMsg + u';' + host);
-    SHOWMSG(c.LastMsg, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
-            QStringLiteral("確定"), QStringLiteral("取消"));
-    platform::current().endProcess(1);
-    return false;
-}
-
 void fmQV310::InitForm()
 {
-    QString value;
-    m_SeqLens = 5;
-    if (getParamValue(QStringLiteral("TKSeqLens"), value)) {
-        const SeqLensSetting setting = seqLensSetting(value);
-        m_SeqLens = setting.seqLens;
-        if (!setting.refusal.isEmpty())
-            WriteErrLog(QStringLiteral("InitForm"), {380, setting.refusal});
-    }
-
-    QString host;
-    getParamValue(QStringLiteral("TKHost"), host);
-    if (!host.isEmpty() && host != QLatin1String("S") && !openTicketConnection(host))
+    AppContext &c = app();
+    const IssueSession::Opening opening = m_session.open();
+    if (!opening.seqLensRefusal.isEmpty())
+        WriteErrLog(QStringLiteral("InitForm"), {380, opening.seqLensRefusal});
+    if (!opening.opened) {
+        // The main connection was closed for the head office: nothing else can run.
+        WriteErrLogQuiet(QStringLiteral("ConnectADO:") + opening.hostLogText, opening.error);
+        c.LastMsg = QStringLiteral("無法連線到總部票券資料庫,票券作業不能作業");
+        WriteLog(c.LastMsg + u';' + opening.host);
+        SHOWMSG(c.LastMsg, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
+                QStringLiteral("確定"), QStringLiteral("取消"));
+        platform::current().endProcess(1);
         return;
-
-    m_BaseSQL = baseSQL();
+    }
 
     const QString remembered = platform::current().settings().getSetting(
         QStringLiteral("MZ7"), platform::programCode(), QStringLiteral("CheckQueryAll"));
     m_CheckQueryAll->setChecked(remembered.toUpper() == QLatin1String("Y"));
 
-    value.clear();
-    m_TKFixedLens = getParamValue(QStringLiteral("TKFixedLens"), value) ? leadingNumber(value) : 0;
-
     setUpGrids();
     SetInitMode();
     showPage(DataPage);
-    m_lblMode->setText(app().APID);
+    m_lblMode->setText(c.APID);
 }
 
 void fmQV310::setUpGrids()
@@ -556,7 +511,7 @@ void fmQV310::applyMode(ScreenMode mode)
         SetReadOnlyLook(this);
     else if (row.look == ModeRow::Look::Edit)
         SetEditLook(this);
-    m_ScreenMode = mode;
+    m_session.setMode(mode);
     m_lblMode->setText(LocalMsg(modeWord(mode)));
     if (row.clearMessage)
         m_elaMsg->clear();
@@ -603,7 +558,7 @@ void fmQV310::EnableEdit(bool edit)
     }
     m_fgList->setEnabled(false);
     showPage(DataPage);
-    if (m_ScreenMode != ScreenMode::AddNew)
+    if (m_session.mode() != ScreenMode::AddNew)
         return;
     m_fgItem->setRows(m_fgItem->fixedRows());
     const AppContext &c = app();

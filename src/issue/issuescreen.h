@@ -1,7 +1,7 @@
 // fmQV310: the ticket issue screen.
 #pragma once
 
-#include "tickets/screenmode.h"
+#include "tickets/issuesession.h"
 
 #include <QWidget>
 
@@ -32,12 +32,14 @@ public:
     explicit fmQV310(QWidget *parent = nullptr);
 
     // Screen state.
-    ScreenMode screenMode() const { return m_ScreenMode; }
-    int SeqLens() const { return m_SeqLens; }
-    int TKFixedLens() const { return m_TKFixedLens; }
-    QString BaseSQL() const { return m_BaseSQL; }
+    // Its state and flow, without a window.
+    const IssueSession &session() const { return m_session; }
+    ScreenMode screenMode() const { return m_session.mode(); }
+    int SeqLens() const { return m_session.seqLens(); }
+    int TKFixedLens() const { return m_session.fixedLens(); }
+    QString BaseSQL() const { return m_session.baseSQL(); }
     // The list row shown on the data page last.
-    int LastShownRow() const { return m_LastShownRow; }
+    int LastShownRow() const { return m_session.shownRow(); }
     bool dataPageShowing() const;
     void showPage(Page page);
 
@@ -148,7 +150,6 @@ private:
     void connectPrintHandlers();
     void connectLookupHandlers();
     void Form_Load();
-    bool openTicketConnection(const QString &host);
     void applyMode(ScreenMode mode);
     void moveTo(int row);
     // Takes the batch's row out of the list, when it is there.
@@ -156,11 +157,7 @@ private:
     void showRowPosition();
     QString listText(int col) const;
 
-    ScreenMode m_ScreenMode = ScreenMode::Init;
-    int m_SeqLens = 5;
-    int m_TKFixedLens = 0;
-    QString m_BaseSQL;
-    int m_LastShownRow = 0;
+    IssueSession m_session;
     bool m_loaded = false;
     bool m_listLoading = false;
 
@@ -219,7 +216,11 @@ private:
     // field it was typed in (F2); false leaves the focus on a refused field.
     bool commitFieldEntries();
     // A refusal of the batch check in the message bar, with its field.
-    void showRefusal(const struct BatchCheckResult &check);
+    void showRefusal(const BatchCheckResult &check);
+    // A check's refusal or failure as the user sees it.
+    void showCheck(const BatchCheckResult &check);
+    // What a save that did not land tells the user.
+    void showUnsaved(const SaveResult &result, const QString &label);
     // Look-up.
     QPushButton *m_cmdLookup = nullptr;
     // Printing.

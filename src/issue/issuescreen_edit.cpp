@@ -1,22 +1,24 @@
 // fmQV310 saving and deleting: cmdExec_Click, cmdCancel_Click, cmdDelete_Click,
 // cmdDetail_Click, ExecAddNew, ExecUpdate, ExecDelete, DataCheck, MoveDateToUDT,
-// ExecLockEdit, ExecLockRelease, connectEditHandlers
+// ExecLockEdit, ExecLockRelease, connectEditHandlers, showing a check's refusal and a save
+// that did not land
 #include "issuescreen.h"
 
 #include "base/appcontext.h"
 #include "base/catalog.h"
 #include "base/errlog.h"
-#include "tickets/batchcheck.h"
-#include "tickets/batchentry.h"
-#include "tickets/batchsaving.h"
+#include "base/numbers.h"
 #include "db/sqlvalues.h"
 #include "dialogs/listwindow.h"
 #include "dialogs/messagebar.h"
 #include "dialogs/messagewindow.h"
 #include "fields/fieldbehaviour.h"
-#include "platform/dbconnection.h"
 #include "flexgrid/flexgrid.h"
+#include "platform/dbconnection.h"
 #include "platform/platform.h"
+#include "tickets/batchcheck.h"
+#include "tickets/batchentry.h"
+#include "tickets/batchsaving.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,20 +26,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
-
-// The numeric value of a field's text, as the suite reads counts.
-qint64 numericValue(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end] >= u'0' && t[end] <= u'9')
-        ++end;
-    return t.left(end).toLongLong();
-}
 
 class Hourglass
 {
@@ -52,13 +40,13 @@ void fmQV310::cmdExec_Click()
 {
     // F2 confirms from inside a field whose leaving check has not run; a
     // refused field keeps the focus and its message, as leaving it would.
-    if ((m_ScreenMode == ScreenMode::AddNew || m_ScreenMode == ScreenMode::Update) &&
+    if ((m_session.mode() == ScreenMode::AddNew || m_session.mode() == ScreenMode::Update) &&
         !commitFieldEntries())
         return;
     m_elaMsg->clear();
     Hourglass busy;
     m_cmdExec->setEnabled(false);
-    switch (m_ScreenMode) {
+    switch (m_session.mode()) {
     case ScreenMode::AddNew:
         if (ExecAddNew()) {
             RefreshFGListRow();
@@ -94,7 +82,7 @@ void fmQV310::cmdExec_Click()
 void fmQV310::cmdCancel_Click()
 {
     m_elaMsg->clear();
-    switch (m_ScreenMode) {
+    switch (m_session.mode()) {
     case ScreenMode::AddNew:
         if (m_fgList->rows() > 1) {
             DataDisp();
@@ -155,22 +143,13 @@ void fmQV310::showRefusal(const BatchCheckResult &check)
 
 bool fmQV310::DataCheck()
 {
-    AppContext &c = app();
-    if (!c.MainConnection) {
-        WriteErrLog(QStringLiteral("DataCheck"), notConnected);
-        return false;
-    }
     const BatchFields fields{m_txtTKType->text(), m_txtTKNoB->text(),   m_txtTKNoE->text(),
                              m_txtTKDate->text(), m_txtStoreID->text(), m_txtRNo->text()};
-    const BatchCheckResult check = checkBatch(*c.MainConnection, fields, m_SeqLens);
+    const BatchCheckResult check = m_session.check(fields);
     // From the count rule on, the count is shown even when the overlap refuses.
-    if (check.rule == 0 || check.rule >= 8 || check.rule < 0) {
-        c.TmpValue = check.count;
-        if (check.count > 0)
-            m_txtTKCount->setText(QString::number(check.count));
-    }
-    if (check.rule > 0)
-        showRefusal(check);
+    if ((check.rule == 0 || check.rule >= 8 || check.rule < 0) && check.count > 0)
+        m_txtTKCount->setText(QString::number(check.count));
+    showCheck(check);
     if (check.passed()) {
         // Saved as the code lists write them, with the type's name.
         m_txtTKType->setText(check.TKType);
@@ -180,13 +159,25 @@ bool fmQV310::DataCheck()
     return check.passed();
 }
 
+void fmQV310::showCheck(const BatchCheckResult &check)
+{
+    if (check.rule < 0)
+        WriteErrLog(QStringLiteral("DataCheck"), check.error);
+    if (check.rule <= 0)
+        return;
+    // A code list that could not be read leaves its record, quietly.
+    if (check.error.isSet())
+        WriteErrLogQuiet(QStringLiteral("DataCheck"), check.error);
+    showRefusal(check);
+}
+
 void fmQV310::MoveDateToUDT(TKCRecord &record) const
 {
     record.RNo = recordNumberOf(m_txtRNo->text());
     record.CSNO = m_txtCSNO->text();
     record.Remark = m_txtRemark->text().trimmed();
     record.StoreID = m_txtStoreID->text().trimmed();
-    record.TKCount = numericValue(m_txtTKCount->text());
+    record.TKCount = leadingNumber(m_txtTKCount->text());
     record.TKCountD = 0;
     record.TKCountU = 0;
     record.TKDate = DBDateSave(m_txtTKDate->text());
@@ -197,25 +188,19 @@ void fmQV310::MoveDateToUDT(TKCRecord &record) const
     record.TKNoE = m_txtTKNoE->text();
 }
 
-namespace {
-
-// What a save that did not land tells the user; the refusals of the check
-// were decided under the write lock, so another workstation may have won.
-void reportUnsaved(const SaveResult &result, const QString &label,
-                   const std::function<void(const BatchCheckResult &)> &showRefusal,
-                   MessageBar *bar)
+void fmQV310::showUnsaved(const SaveResult &result, const QString &label)
 {
     AppContext &c = app();
     switch (result.outcome) {
     case SaveOutcome::Refused:
-        if (result.check.rule > 0)
-            showRefusal(result.check);
+        // Decided under the write lock, so another workstation may have won.
+        showCheck(result.check);
         break;
     case SaveOutcome::NoNumber:
         c.LastMsg = QStringLiteral("發行批次號編碼作業錯誤!");
         // Another workstation kept the database locked past the wait: say
         // so, as the same save will work once it lets go.
-        if (c.LastErrLocked)
+        if (result.lockConflict)
             c.LastMsg += QStringLiteral("\n資料庫正被其他工作站使用中, 請稍後再試");
         SHOWMSG(c.LastMsg, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
                 QStringLiteral("確定"), QStringLiteral("取消"));
@@ -223,16 +208,16 @@ void reportUnsaved(const SaveResult &result, const QString &label,
     case SaveOutcome::TooLong:
         WriteErrLogQuiet(label, {13, QStringLiteral("欄位內容太長: ") + result.column});
         c.LastMsg = LocalMsg(QStringLiteral("ErrorInputData"));
-        DispElaMsg(bar, c.LastMsg);
+        DispElaMsg(m_elaMsg, c.LastMsg);
+        break;
+    case SaveOutcome::Failed:
+        WriteErrLog(result.label, result.error);
         break;
     case SaveOutcome::Gone:
     case SaveOutcome::Saved:
-    case SaveOutcome::Failed:
         break;
     }
 }
-
-} // namespace
 
 bool fmQV310::ExecAddNew()
 {
@@ -242,12 +227,9 @@ bool fmQV310::ExecAddNew()
     MoveDateToUDT(record);
     // Number, look-up, check and insert with its action-log row happen in
     // one write transaction there.
-    app().LastErrLocked = false;
-    const SaveResult result = addBatch(record, m_SeqLens);
+    const SaveResult result = m_session.add(record);
     if (!result.saved()) {
-        reportUnsaved(
-            result, QStringLiteral("ExecAddNew"),
-            [this](const BatchCheckResult &check) { showRefusal(check); }, m_elaMsg);
+        showUnsaved(result, QStringLiteral("ExecAddNew"));
         return false;
     }
     m_txtCSNO->setText(record.CSNO);
@@ -261,13 +243,11 @@ bool fmQV310::ExecUpdate()
         return false;
     TKCRecord record;
     MoveDateToUDT(record);
-    const SaveResult result = updateBatch(record, m_SeqLens);
+    const SaveResult result = m_session.update(record);
     if (result.outcome == SaveOutcome::Gone)
         dropListRow(record.RNo);
     if (!result.saved()) {
-        reportUnsaved(
-            result, QStringLiteral("ExecUpdate"),
-            [this](const BatchCheckResult &check) { showRefusal(check); }, m_elaMsg);
+        showUnsaved(result, QStringLiteral("ExecUpdate"));
         return false;
     }
     return true;
@@ -275,7 +255,11 @@ bool fmQV310::ExecUpdate()
 
 bool fmQV310::ExecDelete()
 {
-    return deleteBatch(m_txtRNo->text());
+    const DeleteResult result = m_session.remove(m_txtRNo->text());
+    // Trapped once the transaction has ended.
+    if (!result.label.isEmpty())
+        WriteErrLog(result.label, result.error);
+    return result.deleted;
 }
 
 void fmQV310::cmdDelete_Click()
@@ -318,16 +302,12 @@ void fmQV310::cmdDetail_Click()
     if (row < 1 || row >= m_fgItem->rows())
         return;
     const QString label = QStringLiteral("fmQV310_cmdDetail_Click");
-    AppContext &c = app();
-    if (!c.MainConnection) {
-        WriteErrLog(label, notConnected);
-        return;
-    }
-    c.CurSQL = usageDetailSQL(m_txtCSNO->text(), m_txtTKNoB->text(), m_txtTKNoE->text(),
-                              m_txtTKType->text());
+    db::Connection *connection = m_session.connection();
     QSqlQuery q;
-    ErrInfo err;
-    if (!c.MainConnection->select(c.CurSQL, q, &err)) {
+    ErrInfo err{91, QStringLiteral("資料庫尚未連線")};
+    if (!connection || !connection->select(usageDetailSQL(m_txtCSNO->text(), m_txtTKNoB->text(),
+                                                          m_txtTKNoE->text(), m_txtTKType->text()),
+                                           q, &err)) {
         WriteErrLog(label, err);
         return;
     }

@@ -8,14 +8,15 @@
 #include "base/appcontext.h"
 #include "base/catalog.h"
 #include "base/errlog.h"
-#include "tickets/batchservice.h"
+#include "base/numbers.h"
 #include "db/sqlvalues.h"
 #include "dialogs/messagebar.h"
-#include "grid/gridloading.h"
 #include "flexgrid/flexgrid.h"
+#include "grid/gridloading.h"
 #include "platform/platform.h"
 #include "platform/settingsstore.h"
 #include "query/querywindow.h"
+#include "tickets/batchservice.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -38,18 +39,6 @@ enum : int {
     colTKCount = 9,
     colRemark = 10,
 };
-
-// The numeric value of a field's text, as the suite reads counts.
-qint64 numericValue(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    return t.left(end).toLongLong();
-}
 
 QString countText(const std::optional<qint64> &count)
 {
@@ -81,17 +70,19 @@ bool fmQV310::ExecQuery()
 
     // The totals first: when they fail, the list, its totals and the mode
     // stay as they were, as after a cancelled query.
+    const IssueSession::ListConditions conditions{where, hasStock};
     BatchTotals totals;
     ErrInfo err;
-    if (!readBatchTotals(where, hasStock, totals, &err)) {
+    if (!m_session.readTotals(conditions, totals, err)) {
         WriteErrLog(QStringLiteral("ExecQuery"), err);
         return false;
     }
+    m_session.setConditions(conditions);
 
     {
         // The rows are shown once, below, not while they arrive.
         m_listLoading = true;
-        LoadFG(m_fgList, batchListSQL(where, hasStock));
+        LoadFG(m_fgList, m_session.listSQL(conditions));
         m_listLoading = false;
     }
     m_fgList->autoSizeAll();
@@ -130,7 +121,7 @@ void fmQV310::DataDisp()
         return;
     Hourglass busy;
     // Whoever shows a row, the row-change handler then knows it is shown.
-    m_LastShownRow = row;
+    m_session.setShownRow(row);
     m_txtRNo->setText(listText(colRNo));
     m_txtCSNO->setText(listText(colCSNO));
     m_txtTKType->setText(listText(colTKType));
@@ -150,7 +141,7 @@ void fmQV310::DataDisp()
     CalcTKCount(m_txtCSNO->text(), sold, returned);
     m_txtSaleCount->setText(countText(sold));
     m_txtUseCount->setText(countText(returned));
-    m_txtStockCount->setText(sold ? QString::number(numericValue(m_txtTKCount->text()) - *sold)
+    m_txtStockCount->setText(sold ? QString::number(leadingNumber(m_txtTKCount->text()) - *sold)
                                   : QString());
 }
 
@@ -177,11 +168,11 @@ void fmQV310::RefreshFGListRow()
                     {13, QStringLiteral("序號不正確: ") + m_txtRNo->text()});
         return;
     }
-    if (m_ScreenMode == ScreenMode::AddNew) {
+    if (m_session.mode() == ScreenMode::AddNew) {
         m_fgList->addRow({QStringLiteral("0")});
         m_fgList->setRow(m_fgList->rows() - 1);
     }
-    if (FGLoadRow(m_fgList, rowRefreshSQL(m_BaseSQL, rno))) {
+    if (FGLoadRow(m_fgList, m_session.rowSQL(rno))) {
         // The row comes back as plain values; its dates are shown as the
         // loaded rows show them.
         const int row = m_fgList->row();
@@ -190,7 +181,7 @@ void fmQV310::RefreshFGListRow()
     }
     m_fgList->autoSizeAll();
     // The data page already shows the saved batch of this row.
-    m_LastShownRow = m_fgList->row();
+    m_session.setShownRow(m_fgList->row());
     showRowPosition();
 }
 
@@ -199,22 +190,14 @@ void fmQV310::CalcTKCount(const QString &csno, std::optional<qint64> &sold,
 {
     if (csno.isEmpty())
         return;
-    const QString type = listText(colTKType);
-    const QString first = listText(colTKNoB);
-    const QString last = listText(colTKNoE);
-    const QString label = QStringLiteral("fmQV310_CalcTKCount");
-    qint64 count = 0;
-    ErrInfo err;
-    if (!readCount(saleCountSQL(csno, first, last, type), count, &err)) {
-        WriteErrLog(label, err);
-        return;
-    }
-    sold = count;
-    if (!readCount(useCountSQL(csno, first, last, type), count, &err)) {
-        WriteErrLog(label, err);
-        return;
-    }
-    returned = count;
+    const IssueSession::Counts counts =
+        m_session.counts(csno, listText(colTKType), listText(colTKNoB), listText(colTKNoE));
+    if (counts.sold)
+        sold = counts.sold;
+    if (counts.returned)
+        returned = counts.returned;
+    if (counts.error.isSet())
+        WriteErrLog(QStringLiteral("fmQV310_CalcTKCount"), counts.error);
 }
 
 void fmQV310::dropListRow(qint64 rno)
@@ -286,10 +269,10 @@ void fmQV310::cmdLast_Click()
 
 void fmQV310::fgList_RowColChange()
 {
-    if (m_listLoading || m_ScreenMode != ScreenMode::Browse)
+    if (m_listLoading || m_session.mode() != ScreenMode::Browse)
         return;
     const int row = m_fgList->row();
-    if (row != m_LastShownRow)
+    if (row != m_session.shownRow())
         DataDisp();
     if (row >= m_fgList->fixedRows() && !m_fgList->rowIsVisible(row))
         m_fgList->showCell(row, m_fgList->col());

@@ -2,11 +2,10 @@
 #include "issuescreen.h"
 
 #include "base/errlog.h"
-#include "tickets/batchservice.h"
 #include "dialogs/messagebar.h"
+#include "flexgrid/flexgrid.h"
 #include "grid/gridloading.h"
 #include "lookupwindow.h"
-#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QKeySequence>
@@ -42,9 +41,9 @@ void fmQV310::cmdLookup_Click()
 bool fmQV310::ShowLookupBatch(qint64 rno)
 {
     // The list query, for this one batch.
-    const QString where = QStringLiteral(" Where tk_c.rno = ") + QString::number(rno);
+    const IssueSession::ListConditions conditions = IssueSession::oneBatch(rno);
     m_listLoading = true;
-    const bool loaded = LoadFG(m_fgList, batchListSQL(where, false));
+    const bool loaded = LoadFG(m_fgList, m_session.listSQL(conditions));
     m_listLoading = false;
     m_fgList->autoSizeAll();
     if (!loaded || m_fgList->rows() < 2) {
@@ -54,10 +53,11 @@ bool fmQV310::ShowLookupBatch(qint64 rno)
 
     BatchTotals totals;
     ErrInfo err;
-    if (!readBatchTotals(where, false, totals, &err)) {
+    if (!m_session.readTotals(conditions, totals, err)) {
         WriteErrLog(QStringLiteral("cmdLookup_Click"), err);
         return false;
     }
+    m_session.setConditions(conditions);
     m_txtTKCount2->setText(QString::number(totals.issued));
     m_txtSaleCount2->setText(QString::number(totals.sold));
     m_txtUseCount2->setText(QString::number(totals.returned));

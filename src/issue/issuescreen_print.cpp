@@ -70,7 +70,7 @@ void fmQV310::cmdPrint_Click()
     if (platform::messageBox(question, platform::MsgIcon::Question,
                              platform::MsgButtons::YesNoDefaultNo) == platform::MsgAnswer::Yes) {
         SetPrintCfgMode();
-        if (m_ScreenMode == ScreenMode::PrintCfg)
+        if (m_session.mode() == ScreenMode::PrintCfg)
             m_elaMsg->setText(QStringLiteral("請點選標題區選擇要列印的欄位"));
     } else {
         ExecPrintQry();
@@ -182,8 +182,8 @@ void fmQV310::cmdPrint1_Click()
     window->AddFGLine(stockreport::columnTitles);
 
     ReportProgress progress(this, stockreport::reportTitle);
-    const stockreport::StockRunResult result = stockreport::runStockReport(
-        batches, m_SeqLens,
+    const stockreport::StockRunResult result = m_session.stockReport(
+        batches,
         [&](const stockreport::StockLine &line) {
             const QString text = line.text();
             doc->addTable(stockreport::tableFormat, stockreport::columnTitles, text, titleShade,

@@ -3,7 +3,6 @@
 #include "batchcheck.h"
 
 #include "base/appcontext.h"
-#include "base/errlog.h"
 #include "batchcodes.h"
 #include "db/sqlvalues.h"
 #include "platform/dbconnection.h"
@@ -77,9 +76,9 @@ BatchCheckResult checkCodes(db::Connection &connection, BatchFields &fields,
                             const BatchCheckResult &passed)
 {
     const auto refused = [&](CodeKind kind, const CodeMatch &m) {
-        if (m.result == CodeMatch::Result::Unreadable)
-            WriteErrLogQuiet(QStringLiteral("DataCheck"), m.error);
         BatchCheckResult r;
+        if (m.result == CodeMatch::Result::Unreadable)
+            r.error = m.error;
         const bool type = kind == CodeKind::TicketType;
         r.rule = type ? TypeCodeRule : StoreCodeRule;
         r.message = codeRefusal(kind, m.result);
@@ -144,10 +143,10 @@ BatchCheckResult checkBatch(db::Connection &connection, const BatchFields &typed
     qint64 overlaps = 0;
     ErrInfo err;
     if (!countOverlaps(connection, fields, overlaps, err)) {
-        WriteErrLog(QStringLiteral("DataCheck"), err);
         BatchCheckResult failed;
         failed.rule = -1;
         failed.count = r.count;
+        failed.error = err;
         return failed;
     }
     if (overlaps > 0)

@@ -34,7 +34,7 @@ enum class FieldAction { None, Select, Focus };
 struct BatchCheckResult
 {
     // 0 when every rule passed, else the number of the first failing rule;
-    // -1 when the check itself failed (the trap has the reason, no message).
+    // -1 when the check itself failed (error says why; no message).
     int rule = 0;
     QString message;
     BatchField field = BatchField::None;
@@ -46,6 +46,10 @@ struct BatchCheckResult
     QString TKType;
     QString TKDscp;
     QString StoreID;
+    // Rule -1: the overlap statement's failure, for the trap under
+    // "DataCheck". A code rule refused for a list that cannot be read: why,
+    // for a quiet record.
+    ErrInfo error;
 
     bool passed() const { return rule == 0; }
 };
@@ -69,13 +73,12 @@ bool countOverlaps(db::Connection &connection, const BatchFields &fields, qint64
 bool storeIsFixed();
 
 // The code rules on fields that passed rules 1 to 8: on success the result
-// carries the codes as their lists write them and fields holds them too. A
-// list that cannot be read leaves a quiet error record.
+// carries the codes as their lists write them and fields holds them too.
 BatchCheckResult checkCodes(db::Connection &connection, BatchFields &fields,
                             const BatchCheckResult &passed);
 
-// All the rules. A failing overlap query goes to the error trap under
-// "DataCheck" and gives rule -1 with no message.
+// All the rules. A failing overlap statement gives rule -1 with its error and
+// no message.
 BatchCheckResult checkBatch(db::Connection &connection, const BatchFields &fields, int seqLens);
 
 // The refusal of rule 9, for the save routine that repeats it under its lock.

@@ -3,7 +3,6 @@
 #include "batchsaving.h"
 
 #include "base/appcontext.h"
-#include "base/errlog.h"
 #include "batchentry.h"
 #include "db/actionlog.h"
 #include "db/params.h"
@@ -16,8 +15,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
 
 // Holds other writers of one ticket type off until the transaction ends.
 // SQLite's write transaction locks the whole file already; PostgreSQL gets a
@@ -62,32 +59,16 @@ SaveResult result(SaveOutcome outcome)
     return r;
 }
 
-// A failure noted while a transaction is open and trapped once it is rolled
-// back, so no error box holds the lock while it waits for the user.
-struct Trap
+// A failure, with the routine the caller traps it under once every
+// transaction has ended: no error box holds a lock while it waits.
+SaveResult failed(const QString &label, const ErrInfo &err)
 {
-    QString label;
-    ErrInfo error;
-
-    bool note(const QString &routine, const ErrInfo &err)
-    {
-        label = routine;
-        error = err;
-        return false;
-    }
-    SaveResult set(const QString &routine, const ErrInfo &err)
-    {
-        note(routine, err);
-        return result(SaveOutcome::Failed);
-    }
-    // Trapped and cleared.
-    void raise()
-    {
-        if (!label.isEmpty())
-            WriteErrLog(label, error);
-        label.clear();
-    }
-};
+    SaveResult r = result(SaveOutcome::Failed);
+    r.label = label;
+    r.error = err;
+    r.lockConflict = err.lockConflict;
+    return r;
+}
 
 // The rules judge what is stored, and a ticket number is stored as its
 // field keeps it.
@@ -97,17 +78,11 @@ void normaliseNumbers(TKCRecord &record)
     record.TKNoE = normalTicketNumber(record.TKNoE);
 }
 
-SaveResult failed(const QString &label, const ErrInfo &err)
-{
-    WriteErrLog(label, err);
-    return result(SaveOutcome::Failed);
-}
-
 // The rules, the overlap under the type's lock. Refused or Failed end the
 // attempt; Saved here means the check passed and record has its count and
 // its codes as their lists write them.
 SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
-                          const QString &label, Trap &trap)
+                          const QString &label)
 {
     SaveResult r = result(SaveOutcome::Refused);
     BatchFields fields = fieldsOf(record);
@@ -123,10 +98,10 @@ SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
     // Locked by the code as the list writes it, which the overlap compares.
     ErrInfo err;
     if (!lockType(conn, record.TKType, err))
-        return trap.set(label, err);
+        return failed(label, err);
     qint64 overlaps = 0;
     if (!countOverlaps(conn, fields, overlaps, err)) {
-        r = trap.set(QStringLiteral("DataCheck"), err);
+        r = failed(QStringLiteral("DataCheck"), err);
         r.check.rule = -1;
         return r;
     }
@@ -145,22 +120,22 @@ enum class Attempt { Done, NumberTaken, InsertFailed };
 // on every way out but the commit.
 Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QString &csno,
                const std::function<void(const QString &)> &beforeInsert, SaveResult &out,
-               Trap &trap, ErrInfo &insertError)
+               ErrInfo &insertError)
 {
     const QString label = QStringLiteral("ExecAddNew");
     ErrInfo err;
     db::Transaction transaction(conn);
     if (!transaction.beginWrite(&err)) {
-        out = trap.set(label, err);
+        out = failed(label, err);
         return Attempt::Done;
     }
-    out = checkUnderLock(conn, record, seqLens, label, trap);
+    out = checkUnderLock(conn, record, seqLens, label);
     if (!out.saved())
         return Attempt::Done;
 
     bool exists = false;
     if (!batchNumberExists(conn, csno, exists, err)) {
-        out = trap.set(label, err);
+        out = failed(label, err);
         return Attempt::Done;
     }
     if (exists)
@@ -169,26 +144,14 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
     record.CSNO = csno;
     if (beforeInsert)
         beforeInsert(csno);
-    AppContext &c = app();
-    c.CurSQL = buildAddTKCSQL(record);
-    if (!conn.execute(c.CurSQL, nullptr, &insertError))
+    if (!ADD_TK_C(record, conn, insertError))
         return Attempt::InsertFailed;
-    QSqlQuery q;
-    if (!conn.select(c.NewRNoSQL, q, &err) || !q.next()) {
-        if (!err.isSet())
-            err = {3021, QStringLiteral("無法取得新增記錄的序號")};
-        out = trap.set(QStringLiteral("ADD_TK_C"), err);
-        return Attempt::Done;
-    }
-    const qint64 rno = q.value(0).toLongLong();
-    q = QSqlQuery();
     if (!writeLogRow(conn, addLogAction, record.CSNO, record.TKType, record.TKNoB, record.TKNoE,
                      err) ||
         !transaction.commit(&err)) {
-        out = trap.set(label, err);
-        return Attempt::Done;
+        record.RNo = 0;
+        out = failed(label, err);
     }
-    record.RNo = rno;
     return Attempt::Done;
 }
 
@@ -259,12 +222,9 @@ BatchFields fieldsOf(const TKCRecord &r)
     return {r.TKType, r.TKNoB, r.TKNoE, r.TKDate, r.StoreID, QString::number(r.RNo)};
 }
 
-SaveResult addBatch(TKCRecord &record, int seqLens,
+SaveResult addBatch(db::Connection &conn, TKCRecord &record, int seqLens,
                     const std::function<void(const QString &csno)> &beforeInsert)
 {
-    db::Connection *conn = app().MainConnection.get();
-    if (!conn)
-        return failed(QStringLiteral("ExecAddNew"), notConnected);
     record.RNo = 0;
     normaliseNumbers(record);
     const QString dayPart = batchDayPart(record.TKDate);
@@ -289,20 +249,22 @@ SaveResult addBatch(TKCRecord &record, int seqLens,
     // of the day behind it. A number that is then not used leaves a gap.
     for (;;) {
         QString csno;
-        if (!drawBatchNumber(dayPart, csno))
-            return result(SaveOutcome::NoNumber);
+        app().LastErrLocked = false;
+        if (!drawBatchNumber(dayPart, csno)) {
+            r = result(SaveOutcome::NoNumber);
+            r.lockConflict = app().LastErrLocked;
+            return r;
+        }
         Attempt attempt = Attempt::Done;
         ErrInfo insertError;
-        Trap trap;
-        // Another workstation's lock makes the whole attempt start again.
-        conn->retryOnLock([&](ErrInfo &e) {
-            trap = {};
+        // Another workstation's lock makes the whole attempt start again;
+        // nothing else is tried twice.
+        conn.retryOnLock([&](ErrInfo &e) {
             insertError = {};
-            attempt = tryAdd(*conn, record, seqLens, csno, beforeInsert, r, trap, insertError);
-            e = attempt == Attempt::InsertFailed ? insertError : trap.error;
+            attempt = tryAdd(conn, record, seqLens, csno, beforeInsert, r, insertError);
+            e = attempt == Attempt::InsertFailed ? insertError : r.error;
             return !e.lockConflict;
         });
-        trap.raise();
         if (attempt == Attempt::Done) {
             if (!r.saved())
                 record.CSNO.clear();
@@ -314,86 +276,79 @@ SaveResult addBatch(TKCRecord &record, int seqLens,
         // the meantime, the next number is drawn.
         bool exists = false;
         ErrInfo err;
-        if (batchNumberExists(*conn, csno, exists, err) && exists)
+        if (batchNumberExists(conn, csno, exists, err) && exists)
             continue;
         record.CSNO.clear();
+        record.RNo = 0;
         return failed(QStringLiteral("ADD_TK_C"), insertError);
     }
 }
 
-SaveResult updateBatch(TKCRecord &record, int seqLens)
+SaveResult updateBatch(db::Connection &conn, TKCRecord &record, int seqLens)
 {
-    db::Connection *conn = app().MainConnection.get();
-    if (!conn)
-        return failed(QStringLiteral("UPD_TK_C"), notConnected);
     normaliseNumbers(record);
     SaveResult r = result(SaveOutcome::TooLong);
     r.column = firstTooLongColumn(record);
     if (!r.column.isEmpty())
         return r;
 
-    Trap trap;
     const auto attempt = [&] {
         const QString label = QStringLiteral("ExecUpdate");
         ErrInfo err;
-        db::Transaction transaction(*conn);
+        db::Transaction transaction(conn);
         if (!transaction.beginWrite(&err)) {
-            r = trap.set(label, err);
+            r = failed(label, err);
             return;
         }
-        r = checkUnderLock(*conn, record, seqLens, label, trap);
+        r = checkUnderLock(conn, record, seqLens, label);
         if (!r.saved())
             return;
-        AppContext &c = app();
-        c.CurSQL = buildUpdTKCSQL(record);
         int changed = 0;
-        if (!conn->execute(c.CurSQL, &changed, &err))
-            r = trap.set(QStringLiteral("UPD_TK_C"), err);
+        if (!UPD_TK_C(record, conn, err, &changed))
+            r = failed(QStringLiteral("UPD_TK_C"), err);
         else if (changed == 0)
             r = result(SaveOutcome::Gone);
         else if (!transaction.commit(&err))
-            r = trap.set(label, err);
+            r = failed(label, err);
     };
-    conn->retryOnLock([&](ErrInfo &e) {
-        trap = {};
+    conn.retryOnLock([&](ErrInfo &e) {
         attempt();
-        e = trap.error;
+        e = r.error;
         return !e.lockConflict;
     });
-    trap.raise();
     return r;
 }
 
-bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
+DeleteResult deleteBatch(db::Connection &conn, const QString &rnoText)
 {
+    DeleteResult out;
     const QString rno = rnoText.trimmed();
     if (rno.isEmpty())
-        return false;
+        return out;
     // The record number goes into the statement as it is, so it must be one.
     for (QChar ch : rno) {
         if (ch < u'0' || ch > u'9')
-            return false;
+            return out;
     }
-    db::Connection *conn = app().MainConnection.get();
-    if (!conn) {
-        WriteErrLog(QStringLiteral("ExecDelete"), notConnected);
+    const auto note = [&out](const QString &label, const ErrInfo &err) {
+        out.label = label;
+        out.error = err;
         return false;
-    }
-    TKCRecord kept;
-    Trap trap;
+    };
     const auto attempt = [&] {
         const QString label = QStringLiteral("ExecDelete");
-        AppContext &c = app();
         ErrInfo err;
-        db::Transaction transaction(*conn);
+        db::Transaction transaction(conn);
         if (!transaction.beginWrite(&err))
-            return trap.note(label, err);
-        c.CurSQL = QStringLiteral("Select * from tk_c ") + QStringLiteral(" Where rno = ") + rno;
+            return note(label, err);
+        const QString sql =
+            QStringLiteral("Select * from tk_c ") + QStringLiteral(" Where rno = ") + rno;
         QSqlQuery q;
-        if (!conn->select(c.CurSQL + conn->rowLockClause(), q, &err))
-            return trap.note(label, err);
+        if (!conn.select(sql + conn.rowLockClause(), q, &err))
+            return note(label, err);
         if (!q.next())
             return false;
+        TKCRecord &kept = out.kept;
         kept.RNo = recordNumberOf(rno);
         kept.CSNO = q.value(QStringLiteral("CSNO")).toString();
         kept.TKNoB = q.value(QStringLiteral("TKNoB")).toString();
@@ -401,24 +356,18 @@ bool deleteBatch(const QString &rnoText, TKCRecord *deleted)
         kept.TKType = q.value(QStringLiteral("TKType")).toString();
         q = QSqlQuery();
         if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo, err))
-            return err.isSet() ? trap.note(QStringLiteral("DelByRNo"), err) : false;
-        if (!writeLogRow(*conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE,
+            return err.isSet() ? note(QStringLiteral("DelByRNo"), err) : false;
+        if (!writeLogRow(conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE,
                          err) ||
             !transaction.commit(&err))
-            return trap.note(label, err);
+            return note(label, err);
         return true;
     };
-    bool done = false;
-    conn->retryOnLock([&](ErrInfo &e) {
-        trap = {};
-        done = attempt();
-        e = trap.error;
+    conn.retryOnLock([&](ErrInfo &e) {
+        out = {};
+        out.deleted = attempt();
+        e = out.error;
         return !e.lockConflict;
     });
-    trap.raise();
-    if (!done)
-        return false;
-    if (deleted)
-        *deleted = kept;
-    return true;
+    return out;
 }

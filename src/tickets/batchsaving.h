@@ -19,7 +19,7 @@ enum class SaveOutcome {
     NoNumber, // no batch number could be drawn
     TooLong,  // a text does not fit its column; nothing was run
     Gone,     // the batch to rewrite is no longer there (another workstation deleted it)
-    Failed,   // trapped under the routine's label
+    Failed,   // label and error say where and why, for the trap
 };
 
 struct SaveResult
@@ -27,8 +27,21 @@ struct SaveResult
     SaveOutcome outcome = SaveOutcome::Failed;
     BatchCheckResult check;
     QString column; // TooLong: the column that the text does not fit
+    // NoNumber or Failed: another workstation kept the database locked past
+    // the wait, so the same save may work later.
+    bool lockConflict = false;
+    QString label; // Failed: the routine to trap it under
+    ErrInfo error; // Failed: why
 
     bool saved() const { return outcome == SaveOutcome::Saved; }
+};
+
+struct DeleteResult
+{
+    bool deleted = false;
+    TKCRecord kept; // the row's CSNO, TKType, TKNoB and TKNoE
+    QString label;  // a failure: the routine to trap it under (empty: the batch was gone)
+    ErrInfo error;
 };
 
 // Action-log entries of the issue program.
@@ -58,23 +71,24 @@ bool drawBatchNumber(const QString &dayPart, QString &csno);
 // The batch fields the check reads, taken from a record.
 BatchFields fieldsOf(const TKCRecord &record);
 
-// Adds the batch: draws its number, then checks the range and inserts the row
-// and its action-log row "新增發行記錄" in one write transaction that holds
-// other adds of the same ticket type off, so overlapping adds from two
-// workstations cannot both land. A drawn number that is found in TK_C, or that
-// another workstation stores first, is skipped. On success record has its
-// CSNO, RNo and TKCount. beforeInsert runs between the look-up and the insert
-// (tests use it to play the other workstation).
-SaveResult addBatch(TKCRecord &record, int seqLens,
+// Adds the batch on the connection: draws its number, then checks the range
+// and inserts the row and its action-log row "新增發行記錄" in one write
+// transaction that holds other adds of the same ticket type off, so
+// overlapping adds from two workstations cannot both land. A drawn number
+// that is found in TK_C, or that another workstation stores first, is
+// skipped. On success record has its CSNO, RNo, TKCount and its type and
+// store as their code lists write them. beforeInsert runs between the
+// look-up and the insert (tests use it to play the other workstation).
+// Nothing is shown: a failure comes back in the result.
+SaveResult addBatch(db::Connection &connection, TKCRecord &record, int seqLens,
                     const std::function<void(const QString &csno)> &beforeInsert = {});
 
 // Rewrites the batch record.RNo after checking its range under the same lock;
 // no action-log row. A second workstation's later rewrite wins; a batch that
 // another workstation deleted gives Gone and nothing is written.
-SaveResult updateBatch(TKCRecord &record, int seqLens);
+SaveResult updateBatch(db::Connection &connection, TKCRecord &record, int seqLens);
 
 // Deletes the batch whose record number the text holds (trimmed; digits only)
 // together with its action-log row "刪除發行記錄", in one transaction. Sales
-// batches and single tickets of the batch are left alone. deleted receives
-// the row's CSNO, TKType, TKNoB and TKNoE.
-bool deleteBatch(const QString &rnoText, TKCRecord *deleted = nullptr);
+// batches and single tickets of the batch are left alone.
+DeleteResult deleteBatch(db::Connection &connection, const QString &rnoText);

@@ -2,31 +2,17 @@
 // readCount, itemQuerySQL, baseSQL, rowRefreshSQL
 #include "batchservice.h"
 
-#include "base/appcontext.h"
 #include "db/sqlvalues.h"
+#include "platform/dbconnection.h"
 #include "tickets/queryconditions.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
-
 QString filtered(const QString &where, bool hasStock)
 {
     return hasStock ? addCondition(where, stockCondition()) : where;
-}
-
-bool selectOnMain(const QString &sql, QSqlQuery &q, ErrInfo *err)
-{
-    db::Connection *connection = app().MainConnection.get();
-    if (!connection) {
-        if (err)
-            *err = notConnected;
-        return false;
-    }
-    app().CurSQL = sql;
-    return connection->select(sql, q, err);
 }
 
 qint64 number(const QVariant &value)
@@ -36,14 +22,13 @@ qint64 number(const QVariant &value)
 
 } // namespace
 
-QString batchListSQL(const QString &where, bool hasStock)
+QString batchListSQL(const db::Connection &connection, const QString &where, bool hasStock)
 {
     // Each batch is one row already; the list needs no join to TK_I. The
     // audit stamps keep their names (PostgreSQL folds unquoted ones), so the
     // loader shows them with their time.
-    const db::Connection *c = app().MainConnection.get();
-    const auto day = [c](const QString &column) { return c ? c->dayOnly(column) : column; };
-    const auto stamp = [c](const QString &column) { return c ? c->stampText(column) : column; };
+    const auto day = [&](const QString &column) { return connection.dayOnly(column); };
+    const auto stamp = [&](const QString &column) { return connection.stampText(column); };
     return QStringLiteral("Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
            QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, ") + day(QStringLiteral("tk_c.TKDate")) +
            QStringLiteral(" as TKDate, ") + day(QStringLiteral("tk_c.TKValiddate")) +
@@ -71,10 +56,11 @@ QString batchTotalsSQL(const QString &where, bool hasStock)
            QStringLiteral(") t");
 }
 
-bool readBatchTotals(const QString &where, bool hasStock, BatchTotals &totals, ErrInfo *err)
+bool readBatchTotals(db::Connection &connection, const QString &where, bool hasStock,
+                     BatchTotals &totals, ErrInfo *err)
 {
     QSqlQuery q;
-    if (!selectOnMain(batchTotalsSQL(where, hasStock), q, err))
+    if (!connection.select(batchTotalsSQL(where, hasStock), q, err))
         return false;
     totals = {};
     if (q.next()) {
@@ -101,10 +87,10 @@ QString useCountSQL(const QString &csno, const QString &first, const QString &la
     return saleCountSQL(csno, first, last, type) + QStringLiteral("   and UStoreID <> '' ");
 }
 
-bool readCount(const QString &sql, qint64 &count, ErrInfo *err)
+bool readCount(db::Connection &connection, const QString &sql, qint64 &count, ErrInfo *err)
 {
     QSqlQuery q;
-    if (!selectOnMain(sql, q, err))
+    if (!connection.select(sql, q, err))
         return false;
     count = q.next() ? number(q.value(0)) : 0;
     return true;

@@ -8,14 +8,18 @@
 
 #include <QString>
 
-// Statements run on MainConnection (the ticket database once the issue screen
-// has chosen it).
+// Statements run on the ticket connection (MainConnection once the issue
+// screen has chosen the ticket database), which the caller passes.
+
+namespace db {
+class Connection;
+}
 
 // The list of the batches the condition text selects, one row per batch in
 // batch-number order, in the 13 columns of the list grid, for the database of
-// MainConnection. The audit stamps keep their names and their time in every
+// the connection. The audit stamps keep their names and their time in every
 // database.
-QString batchListSQL(const QString &where, bool hasStock);
+QString batchListSQL(const db::Connection &connection, const QString &where, bool hasStock);
 
 // Issued, sold and returned tickets summed over the listed batches; in stock
 // is issued minus sold (a returned ticket stays sold).
@@ -33,7 +37,8 @@ struct BatchTotals
 // per-batch counts: a sold ticket has the batch's number and type and lies in
 // its range as a text; a returned one has a store that took it back.
 QString batchTotalsSQL(const QString &where, bool hasStock);
-bool readBatchTotals(const QString &where, bool hasStock, BatchTotals &totals, ErrInfo *err);
+bool readBatchTotals(db::Connection &connection, const QString &where, bool hasStock,
+                     BatchTotals &totals, ErrInfo *err);
 
 // The counts of one batch: tickets sold, and of those the ones taken back.
 QString saleCountSQL(const QString &csno, const QString &first, const QString &last,
@@ -41,7 +46,7 @@ QString saleCountSQL(const QString &csno, const QString &first, const QString &l
 QString useCountSQL(const QString &csno, const QString &first, const QString &last,
                     const QString &type);
 // The first column of a count statement; 0 when no row comes back.
-bool readCount(const QString &sql, qint64 &count, ErrInfo *err);
+bool readCount(db::Connection &connection, const QString &sql, qint64 &count, ErrInfo *err);
 
 // The sales batches lying wholly inside the batch's range, by first number.
 QString itemQuerySQL(const QString &csno, const QString &first, const QString &last,

@@ -2,7 +2,6 @@
 #include "tkctable.h"
 
 #include "base/appcontext.h"
-#include "base/errlog.h"
 #include "db/sqlvalues.h"
 #include "platform/dbconnection.h"
 
@@ -53,34 +52,22 @@ QString buildUpdTKCSQL(const TKCRecord &r)
            app().NowSQL + QStringLiteral(" WHERE RNo = ") + QString::number(r.RNo);
 }
 
-bool ADD_TK_C(TKCRecord &record, db::Connection &connection)
+bool ADD_TK_C(TKCRecord &record, db::Connection &connection, ErrInfo &err)
 {
-    ErrInfo err;
-    app().CurSQL = buildAddTKCSQL(record);
-    if (!connection.execute(app().CurSQL, nullptr, &err)) {
-        WriteErrLog(QStringLiteral("ADD_TK_C"), err);
+    if (!connection.execute(buildAddTKCSQL(record), nullptr, &err))
         return false;
-    }
     QSqlQuery q;
-    if (!connection.select(app().NewRNoSQL, q, &err)) {
-        WriteErrLog(QStringLiteral("ADD_TK_C"), err);
+    if (!connection.select(app().NewRNoSQL, q, &err))
         return false;
-    }
     if (!q.next()) {
-        WriteErrLog(QStringLiteral("ADD_TK_C"), {3021, QStringLiteral("無法取得新增記錄的序號")});
+        err = {3021, QStringLiteral("無法取得新增記錄的序號")};
         return false;
     }
     record.RNo = q.value(0).toLongLong();
     return true;
 }
 
-bool UPD_TK_C(const TKCRecord &record, db::Connection &connection)
+bool UPD_TK_C(const TKCRecord &record, db::Connection &connection, ErrInfo &err, int *changed)
 {
-    ErrInfo err;
-    app().CurSQL = buildUpdTKCSQL(record);
-    if (!connection.execute(app().CurSQL, nullptr, &err)) {
-        WriteErrLog(QStringLiteral("UPD_TK_C"), err);
-        return false;
-    }
-    return true;
+    return connection.execute(buildUpdTKCSQL(record), changed, &err);
 }

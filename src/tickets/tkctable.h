@@ -1,6 +1,8 @@
 // TKCRecord, ADD_TK_C, UPD_TK_C, buildAddTKCSQL, buildUpdTKCSQL: rows of TK_C.
 #pragma once
 
+#include "platform/errinfo.h"
+
 #include <QString>
 
 namespace db {
@@ -33,6 +35,11 @@ QString buildAddTKCSQL(const TKCRecord &record);
 QString buildUpdTKCSQL(const TKCRecord &record);
 
 // Inserts the batch and reads back its new record number into record.RNo.
-bool ADD_TK_C(TKCRecord &record, db::Connection &connection);
+// A failure comes back in err: the caller traps it under "ADD_TK_C" once its
+// transaction has ended.
+bool ADD_TK_C(TKCRecord &record, db::Connection &connection, ErrInfo &err);
 // Rewrites the batch with record.RNo; FileDate stays, UpdDate becomes now.
-bool UPD_TK_C(const TKCRecord &record, db::Connection &connection);
+// changed receives the rows it changed (0 when the batch is gone); a failure
+// comes back in err, for the trap under "UPD_TK_C".
+bool UPD_TK_C(const TKCRecord &record, db::Connection &connection, ErrInfo &err,
+              int *changed = nullptr);

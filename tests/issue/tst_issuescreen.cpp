@@ -3,8 +3,9 @@
 #include "db/params.h"
 #include "dialogs/messagebar.h"
 #include "fixture.h"
-#include "platform/dbconnection.h"
 #include "flexgrid/flexgrid.h"
+#include "issue/issuescreen.h"
+#include "platform/dbconnection.h"
 #include "query/querywindow.h"
 #include "schema.h"
 #include "screenfixture.h"
@@ -12,7 +13,6 @@
 #include "startup/rights.h"
 #include "testdb.h"
 #include "ticketfixture.h"
-#include "issue/issuescreen.h"
 #include "tickets/tickethost.h"
 #include "tickets/tkctable.h"
 
@@ -701,7 +701,8 @@ void TestIssueScreen::rowRefresh()
     record.TKValidDate = QStringLiteral("2026/12/31");
     record.TKCount = 10;
     record.StoreID = QStringLiteral("A02");
-    QVERIFY(ADD_TK_C(record, *app().MainConnection));
+    ErrInfo err;
+    QVERIFY(ADD_TK_C(record, *app().MainConnection, err));
     fx.get<QLineEdit>(QStringLiteral("txtRNo"))->setText(QString::number(record.RNo));
     screen.RefreshFGListRow();
     QCOMPARE(list->rows(), 9);
@@ -733,7 +734,7 @@ void TestIssueScreen::rowRefresh()
     record.TKNoE = QStringLiteral("GT00100");
     record.TKCount = 100;
     record.Remark = QStringLiteral("改過");
-    QVERIFY2(UPD_TK_C(record, *app().MainConnection), qPrintable(fx.platform.errorLog()));
+    QVERIFY2(UPD_TK_C(record, *app().MainConnection, err), qPrintable(err.description));
     screen.RefreshFGListRow();
     QCOMPARE(list->rows(), 9);
     QCOMPARE(list->row(), 1);

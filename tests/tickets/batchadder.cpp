@@ -10,9 +10,9 @@
 // takes the database's write lock, prints "locked" and keeps it until a line
 // arrives on its standard input.
 
+#include "base/appcontext.h"
 #include "db/connection.h"
 #include "scriptedplatform.h"
-#include "base/appcontext.h"
 #include "tickets/batchsaving.h"
 
 #include <QCoreApplication>
@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
         r.TKValidDate = QStringLiteral("2024/06/04");
         r.StoreID = QStringLiteral("A01");
         r.Remark = app().LoginWS;
-        const SaveResult result = addBatch(r, 5, [pause](const QString &) {
+        const SaveResult result = addBatch(*app().MainConnection, r, 5, [pause](const QString &) {
             if (pause)
                 QThread::msleep(pause);
         });

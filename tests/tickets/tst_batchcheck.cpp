@@ -273,7 +273,7 @@ void TestBatchCheck::codeListsMissing()
     QVERIFY(TicketDatabases::exec(QStringLiteral("ALTER TABLE store_away RENAME TO store")));
     QCOMPARE(r.rule, int(StoreCodeRule));
     QCOMPARE(r.message, QStringLiteral("無法讀取分店資料"));
-    QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (DataCheck)")));
+    QVERIFY(r.error.isSet());
 
     QVERIFY(TicketDatabases::exec(QStringLiteral("DELETE FROM xxCODE")));
     r = check();
@@ -323,7 +323,9 @@ void TestBatchCheck::failingQuery()
     QVERIFY(!r.passed());
     QCOMPARE(r.message, QString());
     QCOMPARE(r.count, qint64(10));
-    QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (DataCheck)")));
+    // The caller traps it.
+    QVERIFY(r.error.isSet());
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBatchCheck)

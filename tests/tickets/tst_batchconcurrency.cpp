@@ -228,7 +228,7 @@ void TestBatchConcurrency::busyLongerThanTheLockWait()
     const TKCRecord typed = r;
     // The number cannot be drawn while the other workstation writes: the
     // screen says the batch number failed, and the error file why.
-    QCOMPARE(addBatch(r, 5).outcome, SaveOutcome::NoNumber);
+    QCOMPARE(addBatch(*app().MainConnection, r, 5).outcome, SaveOutcome::NoNumber);
     QVERIFY(f.platform.boxes.isEmpty());
     QVERIFY2(f.platform.errorLog().contains(QStringLiteral("資料庫正被其他工作站使用中")),
              qPrintable(f.platform.errorLog()));
@@ -242,7 +242,7 @@ void TestBatchConcurrency::busyLongerThanTheLockWait()
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C")), 0);
 
     // The same add once the lock is gone, under the first number of the day.
-    QVERIFY(addBatch(r, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
     QCOMPARE(r.CSNO, QStringLiteral("20240305-001"));
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM TK_C")), 1);
     QCOMPARE(

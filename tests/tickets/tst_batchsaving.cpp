@@ -158,7 +158,7 @@ void TestBatchSaving::firstBatchOfDay()
     QFETCH(QString, kind);
     USE_DATABASE(*m_dbs, kind);
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("A00001"), QStringLiteral("A00500"));
-    const SaveResult result = addBatch(r, 5);
+    const SaveResult result = addBatch(*app().MainConnection, r, 5);
     QVERIFY(result.saved());
     QCOMPARE(r.CSNO, QStringLiteral("20240305-001"));
     QCOMPARE(r.TKCount, qint64(500));
@@ -184,11 +184,11 @@ void TestBatchSaving::firstBatchOfDay()
     TKCRecord other =
         batch(QStringLiteral("CG"), QStringLiteral("A00501"), QStringLiteral("A00600"));
     other.TKDate = QStringLiteral("2024/03/06");
-    QVERIFY(addBatch(other, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, other, 5).saved());
     QCOMPARE(other.CSNO, QStringLiteral("20240306-001"));
     TKCRecord third =
         batch(QStringLiteral("GT"), QStringLiteral("A00001"), QStringLiteral("A00500"));
-    QVERIFY(addBatch(third, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, third, 5).saved());
     QCOMPARE(third.CSNO, QStringLiteral("20240305-002"));
     QCOMPARE(third.RNo, other.RNo + 1);
     QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM xxAPLOG")), 3);
@@ -204,10 +204,10 @@ void TestBatchSaving::handMadeNumberSkipped()
     DB::insertBatch(QStringLiteral("20240305-003"), QStringLiteral("ZZ"), QStringLiteral("3"),
                     QStringLiteral("3"));
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
-    QVERIFY(addBatch(r, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
     QCOMPARE(r.CSNO, QStringLiteral("20240305-002"));
     r = batch(QStringLiteral("CG"), QStringLiteral("00011"), QStringLiteral("00020"));
-    QVERIFY(addBatch(r, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
     QCOMPARE(r.CSNO, QStringLiteral("20240305-004"));
     QCOMPARE(DB::count(QStringLiteral("SELECT NoNext FROM xxNO WHERE NoCode = 'TK_C' AND NoBy = "
                                       "'20240305'")),
@@ -223,10 +223,10 @@ void TestBatchSaving::thousandthNumber()
     QVERIFY(DB::exec(QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('TK_C', "
                                     "'20240305', 999)")));
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
-    QVERIFY(addBatch(r, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
     QCOMPARE(r.CSNO, QStringLiteral("20240305-999"));
     r = batch(QStringLiteral("CG"), QStringLiteral("00011"), QStringLiteral("00020"));
-    QVERIFY(addBatch(r, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
     QCOMPARE(r.CSNO, QStringLiteral("202403051000"));
     QCOMPARE(r.CSNO.size(), 12);
 }
@@ -243,7 +243,7 @@ void TestBatchSaving::numberStoredMeanwhile()
         QVERIFY2(other.isOpen(), qPrintable(other.lastError().text()));
         TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
         int calls = 0;
-        const SaveResult result = addBatch(r, 5, [&](const QString &csno) {
+        const SaveResult result = addBatch(*app().MainConnection, r, 5, [&](const QString &csno) {
             if (++calls > 1)
                 return;
             QSqlQuery q(other);
@@ -284,7 +284,7 @@ void TestBatchSaving::noNumber()
     const auto restore =
         qScopeGuard([] { DB::exec(QStringLiteral("ALTER TABLE xxNO_away RENAME TO xxNO")); });
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
-    QCOMPARE(addBatch(r, 5).outcome, SaveOutcome::NoNumber);
+    QCOMPARE(addBatch(*app().MainConnection, r, 5).outcome, SaveOutcome::NoNumber);
     QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM TK_C")), 0);
     QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM xxAPLOG")), 0);
     QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("basADODB_getXXNo")));
@@ -317,7 +317,7 @@ void TestBatchSaving::waitsOutALock()
     bool read = false;
     int calls = 0;
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("00001"), QStringLiteral("00010"));
-    const SaveResult result = addBatch(r, 5, [&](const QString &) {
+    const SaveResult result = addBatch(*app().MainConnection, r, 5, [&](const QString &) {
         if (++calls > 1)
             return;
         go.set_value();
@@ -338,10 +338,10 @@ void TestBatchSaving::rewrite()
     QFETCH(QString, kind);
     USE_DATABASE(*m_dbs, kind);
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("A00001"), QStringLiteral("A00500"));
-    QVERIFY(addBatch(r, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
     TKCRecord neighbour =
         batch(QStringLiteral("CG"), QStringLiteral("A00601"), QStringLiteral("A00700"));
-    QVERIFY(addBatch(neighbour, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, neighbour, 5).saved());
     QVERIFY(DB::exec(QStringLiteral("UPDATE TK_C SET TKCountU = 5, TKCountD = 6, TKPrice = 7, "
                                     "FileDate = '2020-01-02 03:04:05'")));
 
@@ -349,7 +349,7 @@ void TestBatchSaving::rewrite()
     r.Remark = QStringLiteral("改為六百張");
     r.TKNoE = QStringLiteral("A00600");
     r.TKCount = 0;
-    SaveResult result = updateBatch(r, 5);
+    SaveResult result = updateBatch(*app().MainConnection, r, 5);
     QVERIFY(result.saved());
     QCOMPARE(r.TKCount, qint64(600));
     const QString own = QStringLiteral(" FROM TK_C WHERE RNo = ") + QString::number(r.RNo);
@@ -370,7 +370,7 @@ void TestBatchSaving::rewrite()
     // Into the neighbour's range: refused, nothing changes.
     TKCRecord into = r;
     into.TKNoE = QStringLiteral("A00601");
-    result = updateBatch(into, 5);
+    result = updateBatch(*app().MainConnection, into, 5);
     QCOMPARE(result.outcome, SaveOutcome::Refused);
     QCOMPARE(result.check.rule, 9);
     QCOMPARE(result.check.message, QStringLiteral("票券重複發行"));
@@ -381,8 +381,8 @@ void TestBatchSaving::rewrite()
     TKCRecord second = r;
     first.Remark = QStringLiteral("第一台");
     second.Remark = QStringLiteral("第二台");
-    QVERIFY(updateBatch(first, 5).saved());
-    QVERIFY(updateBatch(second, 5).saved());
+    QVERIFY(updateBatch(*app().MainConnection, first, 5).saved());
+    QVERIFY(updateBatch(*app().MainConnection, second, 5).saved());
     QCOMPARE(DB::value(QStringLiteral("SELECT Remark") + own).toString(), QStringLiteral("第二台"));
     QVERIFY(m_dbs->platform.boxes.isEmpty());
 }
@@ -395,7 +395,7 @@ void TestBatchSaving::remove()
     for (const char *range : {"A00001-A00100", "A00101-A00200", "A00201-A00300"}) {
         const QStringList ends = QString::fromLatin1(range).split(u'-');
         TKCRecord r = batch(QStringLiteral("CG"), ends[0], ends[1]);
-        QVERIFY(addBatch(r, 5).saved());
+        QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
         batches << r;
     }
     const TKCRecord &middle = batches[1];
@@ -408,11 +408,13 @@ void TestBatchSaving::remove()
 
     // Only a record number is taken.
     for (const char *text : {"", "  ", "abc", "0", "1 or 1=1", "-1", "2; DELETE FROM TK_C"})
-        QVERIFY2(!deleteBatch(QString::fromLatin1(text)), text);
+        QVERIFY2(!deleteBatch(*app().MainConnection, QString::fromLatin1(text)).deleted, text);
     QCOMPARE(DB::count(QStringLiteral("SELECT count(*) FROM TK_C")), 3);
 
-    TKCRecord deleted;
-    QVERIFY(deleteBatch(QStringLiteral(" %1 ").arg(middle.RNo), &deleted));
+    const DeleteResult result =
+        deleteBatch(*app().MainConnection, QStringLiteral(" %1 ").arg(middle.RNo));
+    QVERIFY(result.deleted);
+    const TKCRecord &deleted = result.kept;
     QCOMPARE(deleted.CSNO, middle.CSNO);
     QCOMPARE(deleted.TKType, QStringLiteral("CG"));
     QCOMPARE(DB::rows(QStringLiteral("SELECT CSNO FROM TK_C ORDER BY RNo")),
@@ -428,7 +430,9 @@ void TestBatchSaving::remove()
         readDateValue(DB::value(QStringLiteral("SELECT FileDate FROM xxAPLOG ORDER BY RNo DESC"))));
 
     // A batch that is gone already.
-    QVERIFY(!deleteBatch(QString::number(middle.RNo)));
+    const DeleteResult gone = deleteBatch(*app().MainConnection, QString::number(middle.RNo));
+    QVERIFY(!gone.deleted);
+    QVERIFY(gone.label.isEmpty());
     QCOMPARE(logRows().size(), 4);
     QVERIFY(m_dbs->platform.boxes.isEmpty());
     QCOMPARE(m_dbs->platform.errorLog(), QString());
@@ -439,25 +443,21 @@ void TestBatchSaving::failedChangesLeaveNoLogRow()
     QFETCH(QString, kind);
     USE_DATABASE(*m_dbs, kind);
     const bool pg = kind == QLatin1String("postgresql");
-    // No error box keeps other workstations waiting: it comes after the
-    // roll-back. (PostgreSQL lets go of the locks as soon as a statement fails;
-    // SQLite keeps its write lock until the roll-back.)
+    // A failure comes back to be boxed by the caller, after the roll-back:
+    // other workstations can write by then. (PostgreSQL lets go of the locks
+    // as soon as a statement fails; SQLite keeps its write lock until the
+    // roll-back.)
     const QString name = QStringLiteral("watcher");
     QSqlDatabase other = openOther(m_dbs->database(kind).connectionString(), name);
     QVERIFY2(other.isOpen(), qPrintable(other.lastError().text()));
-    QList<bool> freeWhileShown;
-    m_dbs->platform.onBox = [&](const ScriptedPlatform::Box &) {
-        freeWhileShown << othersCanWrite(other);
-    };
     const auto stopWatching = qScopeGuard([&] {
-        m_dbs->platform.onBox = nullptr;
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
     });
     TKCRecord kept =
         batch(QStringLiteral("CG"), QStringLiteral("A00001"), QStringLiteral("A00100"));
-    QVERIFY(addBatch(kept, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, kept, 5).saved());
     const QStringList before = DB::rows(QStringLiteral("SELECT * FROM TK_C"));
     const QStringList logBefore = logRows();
     auto unchanged = [&] {
@@ -466,7 +466,7 @@ void TestBatchSaving::failedChangesLeaveNoLogRow()
 
     // An overlapping range is refused.
     TKCRecord r = batch(QStringLiteral("CG"), QStringLiteral("A00100"), QStringLiteral("A00200"));
-    SaveResult result = addBatch(r, 5);
+    SaveResult result = addBatch(*app().MainConnection, r, 5);
     QCOMPARE(result.outcome, SaveOutcome::Refused);
     QCOMPARE(result.check.rule, 9);
     QVERIFY(unchanged());
@@ -487,10 +487,13 @@ void TestBatchSaving::failedChangesLeaveNoLogRow()
                 DB::exec(QStringLiteral("DROP FUNCTION refuse()"));
         });
         r = batch(QStringLiteral("CG"), QStringLiteral("A00101"), QStringLiteral("A00200"));
-        QCOMPARE(addBatch(r, 5).outcome, SaveOutcome::Failed);
+        result = addBatch(*app().MainConnection, r, 5);
+        QCOMPARE(result.outcome, SaveOutcome::Failed);
+        QCOMPARE(result.label, QStringLiteral("ADD_TK_C"));
+        QVERIFY(result.error.description.contains(QStringLiteral("refused")));
+        QVERIFY(othersCanWrite(other));
         QCOMPARE(r.RNo, qint64(0));
         QVERIFY(unchanged());
-        QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (ADD_TK_C)")));
     }
 
     // The action log refuses its row: the add and the delete are undone.
@@ -499,19 +502,23 @@ void TestBatchSaving::failedChangesLeaveNoLogRow()
         const auto restore = qScopeGuard(
             [] { DB::exec(QStringLiteral("ALTER TABLE xxAPLOG_away RENAME TO xxAPLOG")); });
         r = batch(QStringLiteral("CG"), QStringLiteral("A00101"), QStringLiteral("A00200"));
-        QCOMPARE(addBatch(r, 5).outcome, SaveOutcome::Failed);
-        QVERIFY(!deleteBatch(QString::number(kept.RNo)));
+        result = addBatch(*app().MainConnection, r, 5);
+        QCOMPARE(result.outcome, SaveOutcome::Failed);
+        QCOMPARE(result.label, QStringLiteral("ExecAddNew"));
+        QVERIFY(othersCanWrite(other));
+        const DeleteResult deleted = deleteBatch(*app().MainConnection, QString::number(kept.RNo));
+        QVERIFY(!deleted.deleted);
+        QCOMPARE(deleted.label, QStringLiteral("ExecDelete"));
+        QVERIFY(deleted.error.isSet());
+        QVERIFY(othersCanWrite(other));
     }
     QVERIFY(unchanged());
-    QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (ExecAddNew)")));
-    QVERIFY(m_dbs->platform.errorLog().contains(QStringLiteral("處理程序: (ExecDelete)")));
-
-    QCOMPARE(freeWhileShown, QList<bool>(3, true));
-    QCOMPARE(m_dbs->platform.boxes.size(), 3);
+    // Nothing was shown or logged here: that is the caller's.
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
 
     // With the log back, both go through.
-    QVERIFY(addBatch(r, 5).saved());
-    QVERIFY(deleteBatch(QString::number(kept.RNo)));
+    QVERIFY(addBatch(*app().MainConnection, r, 5).saved());
+    QVERIFY(deleteBatch(*app().MainConnection, QString::number(kept.RNo)).deleted);
     QCOMPARE(logRows().size(), 3);
 }
 
@@ -736,7 +743,7 @@ void TestBatchSaving::badInput()
     USE_DATABASE(*m_dbs, kind);
     TKCRecord witness =
         batch(QStringLiteral("CG"), QStringLiteral("W00001"), QStringLiteral("W00100"));
-    QVERIFY(addBatch(witness, 5).saved());
+    QVERIFY(addBatch(*app().MainConnection, witness, 5).saved());
     const QString columns = QStringLiteral("CSNO, TKType, StoreID, TKNoB, TKNoE, Remark");
     const QStringList before = DB::rows(QStringLiteral("SELECT * FROM TK_C"));
 
@@ -752,11 +759,10 @@ void TestBatchSaving::badInput()
     TKCRecord r = batch(type, first, last, remark);
     r.StoreID = store;
     r.TKDate = date;
-    const SaveResult result = addBatch(r, 5);
+    const SaveResult result = addBatch(*app().MainConnection, r, 5);
     QCOMPARE(int(result.outcome), outcome);
-    QVERIFY(m_dbs->platform.boxes.size() == (result.outcome == SaveOutcome::Failed ? 1 : 0));
-    if (result.outcome != SaveOutcome::Failed)
-        QCOMPARE(m_dbs->platform.errorLog(), QString());
+    QVERIFY(m_dbs->platform.boxes.isEmpty());
+    QCOMPARE(result.error.isSet(), result.outcome == SaveOutcome::Failed);
     if (result.outcome == SaveOutcome::Refused)
         QCOMPARE(QString::number(result.check.rule), detail);
     if (result.outcome == SaveOutcome::TooLong)

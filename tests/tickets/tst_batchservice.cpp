@@ -1,11 +1,11 @@
 #include "base/appcontext.h"
 #include "fixture.h"
 #include "platform/dbconnection.h"
-#include "tickets/queryconditions.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"
 #include "tickets/batchservice.h"
+#include "tickets/queryconditions.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -62,8 +62,10 @@ BatchTotals perBatchTotals(const QString &listSQL)
     for (const Row &r : rows) {
         qint64 sold = -1;
         qint64 returned = -1;
-        if (!readCount(saleCountSQL(r.csno, r.first, r.last, r.type), sold, nullptr) ||
-            !readCount(useCountSQL(r.csno, r.first, r.last, r.type), returned, nullptr))
+        if (!readCount(*app().MainConnection, saleCountSQL(r.csno, r.first, r.last, r.type), sold,
+                       nullptr) ||
+            !readCount(*app().MainConnection, useCountSQL(r.csno, r.first, r.last, r.type),
+                       returned, nullptr))
             return {-1, -1, -1, -1};
         totals.issued += r.count;
         totals.sold += sold;
@@ -141,12 +143,12 @@ void TestBatchService::listAndTotals()
     QString error;
     QVERIFY2(ticketfixture::fillStandard(&error), qPrintable(error));
 
-    const QString list = batchListSQL(where, hasStock);
+    const QString list = batchListSQL(*app().MainConnection, where, hasStock);
     QCOMPARE(column(list, 1), batches);
     QCOMPARE(column(list, 1), column(joinedListSQL(where, hasStock), 1));
 
     BatchTotals totals;
-    QVERIFY(readBatchTotals(where, hasStock, totals, nullptr));
+    QVERIFY(readBatchTotals(*app().MainConnection, where, hasStock, totals, nullptr));
     QCOMPARE((QList<qint64>{totals.issued, totals.sold, totals.returned, totals.stock()}), figures);
     QCOMPARE(totals.batches, qint64(batches.size()));
 
@@ -183,8 +185,10 @@ void TestBatchService::batchCounts()
         const QString last = QString::fromLatin1(c.last);
         qint64 sold = -1;
         qint64 returned = -1;
-        QVERIFY(readCount(saleCountSQL(csno, first, last, type), sold, nullptr));
-        QVERIFY(readCount(useCountSQL(csno, first, last, type), returned, nullptr));
+        QVERIFY(
+            readCount(*app().MainConnection, saleCountSQL(csno, first, last, type), sold, nullptr));
+        QVERIFY(readCount(*app().MainConnection, useCountSQL(csno, first, last, type), returned,
+                          nullptr));
         QCOMPARE(sold, c.sold);
         QCOMPARE(returned, c.returned);
     }
@@ -192,7 +196,7 @@ void TestBatchService::batchCounts()
     // The list keeps the audit stamps' names, whatever case the database
     // gives unquoted names.
     QSqlQuery q;
-    QVERIFY(app().MainConnection->select(batchListSQL(QString(), false), q));
+    QVERIFY(app().MainConnection->select(batchListSQL(*app().MainConnection, QString(), false), q));
     QCOMPARE(q.record().count(), 13);
     QCOMPARE(q.record().fieldName(11), QStringLiteral("FileDate"));
     QCOMPARE(q.record().fieldName(12), QStringLiteral("UpdDate"));

@@ -1,14 +1,15 @@
 // Tests of the ticket routines when the PostgreSQL server goes away and comes back while the
 // program stays open: listing, counting, adding, deleting and the stock report's statements.
 #include "base/appcontext.h"
+#include "base/errlog.h"
 #include "db/connection.h"
 #include "privateserver.h"
-#include "tickets/stockreport.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
 #include "ticketfixture.h"
 #include "tickets/batchsaving.h"
 #include "tickets/batchservice.h"
+#include "tickets/stockreport.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -48,7 +49,7 @@ bool act(Action action, int round, int rno = 0)
     switch (action) {
     case Action::List: {
         QSqlQuery q;
-        if (!app().MainConnection->select(batchListSQL(QString(), false), q))
+        if (!app().MainConnection->select(batchListSQL(*app().MainConnection, QString(), false), q))
             return false;
         int rows = 0;
         while (q.next())
@@ -58,14 +59,25 @@ bool act(Action action, int round, int rno = 0)
     case Action::Totals: {
         BatchTotals totals;
         ErrInfo err;
-        return readBatchTotals(QString(), false, totals, &err) && totals.issued > 0;
+        return readBatchTotals(*app().MainConnection, QString(), false, totals, &err) &&
+               totals.issued > 0;
     }
     case Action::Add: {
+        // The screen traps a failure once the transaction has ended.
         TKCRecord r = newBatch(50 + round);
-        return addBatch(r, 5).saved();
+        const SaveResult result = addBatch(*app().MainConnection, r, 5);
+        if (result.outcome == SaveOutcome::Failed)
+            WriteErrLog(result.label, result.error);
+        return result.saved();
     }
-    case Action::Delete:
-        return rno > 0 && deleteBatch(QString::number(rno));
+    case Action::Delete: {
+        if (rno < 1)
+            return false;
+        const DeleteResult result = deleteBatch(*app().MainConnection, QString::number(rno));
+        if (!result.label.isEmpty())
+            WriteErrLog(result.label, result.error);
+        return result.deleted;
+    }
     case Action::StockReport: {
         stockreport::StockBatch batch;
         batch.csno = QStringLiteral("20260102-001");
@@ -74,7 +86,7 @@ bool act(Action action, int round, int rno = 0)
         batch.tkNoE = QStringLiteral("CG00300");
         qint64 sold = 0;
         ErrInfo err;
-        if (!readCount(stockreport::soldCountSql(batch), sold, &err))
+        if (!readCount(*app().MainConnection, stockreport::soldCountSql(batch), sold, &err))
             return false;
         QSqlQuery q;
         if (!app().MainConnection->select(stockreport::soldNumbersSql(batch), q, &err))

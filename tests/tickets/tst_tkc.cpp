@@ -88,11 +88,12 @@ void TestTKC::insertAndRewrite()
     QVERIFY(database.connectMain());
     db::Connection &conn = *app().MainConnection;
 
+    ErrInfo err;
     TKCRecord first = sampleRecord();
-    QVERIFY(ADD_TK_C(first, conn));
+    QVERIFY(ADD_TK_C(first, conn, err));
     TKCRecord second = sampleRecord();
     second.CSNO = QStringLiteral("20240305-002");
-    QVERIFY(ADD_TK_C(second, conn));
+    QVERIFY(ADD_TK_C(second, conn, err));
     QVERIFY(first.RNo > 0);
     QCOMPARE(second.RNo, first.RNo + 1);
 
@@ -112,7 +113,9 @@ void TestTKC::insertAndRewrite()
     first.TKNoE = QStringLiteral("A00600");
     first.TKCount = 600;
     first.Remark = QStringLiteral("改為六百張");
-    QVERIFY(UPD_TK_C(first, conn));
+    int changed = 0;
+    QVERIFY(UPD_TK_C(first, conn, err, &changed));
+    QCOMPARE(changed, 1);
     v = row(first.RNo);
     QCOMPARE(v[4].toInt(), 600);
     QCOMPARE(v[5].toInt(), 0);
@@ -125,19 +128,28 @@ void TestTKC::insertAndRewrite()
     QVERIFY(platform.boxes.isEmpty());
 }
 
+// A failure comes back to the caller, which traps it once its transaction
+// has ended; nothing is shown here. A rewrite of a row that is gone changes
+// nothing.
 void TestTKC::failedInsertIsReported()
 {
     ScriptedPlatform platform;
     TestDatabase database(QStringLiteral("sqlite"),
                           {QStringLiteral("system"), QStringLiteral("tickets")});
     QVERIFY(database.connectMain());
+    ErrInfo err;
     TKCRecord r = sampleRecord();
-    QVERIFY(ADD_TK_C(r, *app().MainConnection));
+    QVERIFY(ADD_TK_C(r, *app().MainConnection, err));
     TKCRecord duplicate = sampleRecord();
-    QVERIFY(!ADD_TK_C(duplicate, *app().MainConnection));
+    QVERIFY(!ADD_TK_C(duplicate, *app().MainConnection, err));
+    QVERIFY(err.isSet());
     QCOMPARE(duplicate.RNo, qint64(0));
-    QCOMPARE(platform.boxes.size(), 1);
-    QVERIFY(platform.boxes[0].text.startsWith(QStringLiteral("處理程序: (ADD_TK_C)")));
+    QVERIFY(platform.boxes.isEmpty());
+
+    r.RNo += 100;
+    int changed = -1;
+    QVERIFY(UPD_TK_C(r, *app().MainConnection, err, &changed));
+    QCOMPARE(changed, 0);
 }
 
 QTEST_GUILESS_MAIN(TestTKC)
