@@ -22,7 +22,6 @@ StockRunResult runStockReport(const QList<StockBatch> &batches, int seqLens,
     for (int i = 0; i < total; ++i) {
         const StockBatch &batch = batches.at(i);
         const QString sql = soldNumbersSql(batch);
-        app().CurSQL = sql;
         QSqlQuery q(connection->database());
         if (!connection->select(sql, q, &result.error))
             return result;

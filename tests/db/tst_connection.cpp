@@ -43,6 +43,8 @@ private slots:
     void kindWord();
     void databaseKind_data();
     void databaseKind();
+    void dialectAgreesWithKind_data() { addDatabaseKindRows(); }
+    void dialectAgreesWithKind();
     void passwordCompletion_data();
     void passwordCompletion();
     void maskPassword_data();
@@ -166,6 +168,21 @@ void TestConnection::databaseKind()
     QCOMPARE(app().NowSQL, nowSQL);
     QCOMPARE(app().DateQuote, dateQuote);
     QCOMPARE(app().NewRNoSQL, newRNoSQL);
+}
+
+// The kind's SQL details and the connection's dialect say the same.
+void TestConnection::dialectAgreesWithKind()
+{
+    QFETCH(QString, kind);
+    ScriptedPlatform platform;
+    TestDatabase database(kind);
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    QVERIFY(database.connectMain());
+    const db::Dialect &dialect = app().MainConnection->dialect();
+    QCOMPARE(dialect.now(), app().NowSQL);
+    QCOMPARE(dialect.newRecordNumber(), app().NewRNoSQL);
+    QCOMPARE(dialect.textQuoting(), app().TextQuote);
+    app().MainConnection.reset();
 }
 
 void TestConnection::passwordCompletion_data()
@@ -596,6 +613,7 @@ void TestConnection::odbcConnection()
     QVERIFY2(ConnectADO(cs, app().MainConnection),
              qPrintable(ScriptedPlatform::readTextFile(app().ErrFile)));
     QCOMPARE(app().MainConnection->driverName(), QStringLiteral("QODBC"));
+    QCOMPARE(app().MainConnection->dialect().kind(), db::Dialect::Kind::Odbc);
     SetDBType();
     QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
     {
