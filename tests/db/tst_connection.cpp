@@ -1,5 +1,6 @@
 #include "base/appcontext.h"
 #include "base/settings.h"
+#include "db/actionlog.h"
 #include "db/connection.h"
 #include "platform/dbconnection.h"
 #include "scriptedplatform.h"
@@ -182,6 +183,13 @@ void TestConnection::dialectAgreesWithKind()
     QCOMPARE(dialect.now(), app().NowSQL);
     QCOMPARE(dialect.newRecordNumber(), app().NewRNoSQL);
     QCOMPARE(dialect.textQuoting(), app().TextQuote);
+    // So a statement built for the connection is the one built for the kind.
+    app().UserID = QStringLiteral("O'Neil");
+    const QString remark = QStringLiteral("a\\'b");
+    QCOMPARE(buildAPLogSQL(*app().MainConnection, QStringLiteral("QV310"), QStringLiteral("ADD"),
+                           QStringLiteral("票券"), &remark),
+             buildAPLogSQL(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("票券"),
+                           &remark));
     app().MainConnection.reset();
 }
 
