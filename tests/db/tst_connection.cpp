@@ -69,6 +69,7 @@ private slots:
     void postgresLoginWithQuotedPassword_data();
     void postgresLoginWithQuotedPassword();
     void odbcConnection();
+    void sessionAfterReconnection();
     void sqliteLeftFunction();
 };
 
@@ -631,6 +632,29 @@ void TestConnection::odbcConnection()
         QCOMPARE(q.value(0).toInt(), 0);
     }
     app().MainConnection.reset();
+}
+
+// A session opened again after the server dropped it is readied as the
+// first one was: the command time-out holds again.
+void TestConnection::sessionAfterReconnection()
+{
+    ScriptedPlatform platform;
+    TestDatabase database(QStringLiteral("postgresql"));
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    ErrInfo err;
+    ConnectionPtr conn = db::Connection::open(database.connectionString(), 9, 7, &err);
+    ConnectionPtr admin = db::Connection::open(database.connectionString(), 9, 0, &err);
+    QVERIFY2(conn && admin, qPrintable(err.description));
+    const auto value = [&conn](const QString &sql) {
+        QSqlQuery q;
+        return conn->select(sql, q) && q.next() ? q.value(0).toString() : QString();
+    };
+    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+    const QString pid = value(QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(admin->execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
+    QTRY_VERIFY(conn->isLost());
+    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+    QVERIFY(value(QStringLiteral("SELECT pg_backend_pid()")) != pid);
 }
 
 void TestConnection::sqliteLeftFunction()
