@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QStringList>
+#include <QVariant>
 
 #include <libpq-fe.h>
 #include <sql.h>
@@ -274,18 +275,17 @@ public:
     }
 };
 
+// The handle of Qt's ODBC driver or of its statement.
+SQLHANDLE odbcHandle(const QVariant &handle)
+{
+    return nativeHandle<void>(handle, {"SQLHANDLE", "void*"});
+}
+
 // The state of a failed statement's first diagnostic, which Qt's ODBC driver
 // keeps to itself ("55P03").
 QString odbcStateOf(const QSqlQuery &failed)
 {
-    if (!failed.result())
-        return {};
-    const QVariant handle = failed.result()->handle();
-    const char *type = handle.typeName();
-    if (!handle.isValid() || !type ||
-        (qstrcmp(type, "SQLHANDLE") != 0 && qstrcmp(type, "void*") != 0))
-        return {};
-    SQLHSTMT stmt = *static_cast<const SQLHANDLE *>(handle.constData());
+    SQLHSTMT stmt = failed.result() ? odbcHandle(failed.result()->handle()) : nullptr;
     if (!stmt)
         return {};
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
@@ -302,12 +302,7 @@ QString odbcStateOf(const QSqlQuery &failed)
 QString odbcServerName(const QSqlDatabase &db)
 {
     // Qt's ODBC driver hands out its connection handle.
-    const QVariant handle = db.driver()->handle();
-    const char *type = handle.typeName();
-    if (!handle.isValid() || !type ||
-        (qstrcmp(type, "SQLHANDLE") != 0 && qstrcmp(type, "void*") != 0))
-        return {};
-    SQLHDBC dbc = *static_cast<const SQLHANDLE *>(handle.constData());
+    SQLHDBC dbc = odbcHandle(db.driver()->handle());
     if (!dbc)
         return {};
     SQLCHAR name[256] = {};
