@@ -8,7 +8,8 @@ namespace schema {
 
 Kind kindOf(const db::Connection &connection)
 {
-    return connection.driverName() == QLatin1String("QPSQL") ? Kind::PostgreSQL : Kind::SQLite;
+    return connection.dialect().kind() == db::Dialect::Kind::PostgreSQL ? Kind::PostgreSQL
+                                                                        : Kind::SQLite;
 }
 
 QStringList statementsOf(const QString &script)

@@ -81,9 +81,6 @@ struct AppContext
 
     // Scratch fields: nothing carries from one operation to the next.
     QString LastMsg;
-    // The last failure the error trap recorded was a lock another
-    // workstation held: a message can then say to try again.
-    bool LastErrLocked = false;
     QString CurSQL;
     QVariant TmpValue;
 };

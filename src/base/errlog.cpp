@@ -17,7 +17,6 @@ const QString crlf = QStringLiteral("\r\n");
 
 void appendRecord(const QString &label, const ErrInfo &error)
 {
-    app().LastErrLocked = error.lockConflict;
     const QString record = errorRecordTimeLine(current().now()) + errorRecordBody(label, error);
     platform::appendTextFile(app().ErrFile, record);
 }

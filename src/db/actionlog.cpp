@@ -5,8 +5,13 @@
 #include "base/errlog.h"
 #include "sqlvalues.h"
 
-QString buildAPLogSQL(const QString &progID, const QString &actionID, const QString &logMsg,
-                      const QString *remark)
+#include <functional>
+
+namespace {
+
+QString apLogSQL(const std::function<QString(const QString &)> &quot, const QString &now,
+                 const QString &progID, const QString &actionID, const QString &logMsg,
+                 const QString *remark)
 {
     const AppContext &c = app();
     QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
@@ -14,27 +19,26 @@ QString buildAPLogSQL(const QString &progID, const QString &actionID, const QStr
                   QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
     if (remark)
         sql += QStringLiteral(" Remark, ");
-    sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + QuotText(c.UserID) +
-           QStringLiteral(", ") + QuotText(c.LoginWS) + QStringLiteral(", ") + QuotText(progID) +
-           QStringLiteral(", ") + QuotText(actionID) + QStringLiteral(", ") + QuotText(logMsg) +
+    sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ") + quot(c.UserID) +
+           QStringLiteral(", ") + quot(c.LoginWS) + QStringLiteral(", ") + quot(progID) +
+           QStringLiteral(", ") + quot(actionID) + QStringLiteral(", ") + quot(logMsg) +
            QStringLiteral(", ");
     if (remark)
-        sql += QuotText(*remark) + QStringLiteral(", ");
-    sql += c.NowSQL + QStringLiteral(") ");
+        sql += quot(*remark) + QStringLiteral(", ");
+    sql += now + QStringLiteral(") ");
     return sql;
 }
 
-namespace {
-
-void runAPLog(const QString &sql)
+void runAPLog(const QString &progID, const QString &actionID, const QString &logMsg,
+              const QString *remark)
 {
-    AppContext &c = app();
-    ErrInfo err;
-    if (!c.MainConnection)
-        err = {91, QStringLiteral("資料庫尚未連線")};
+    db::Connection *conn = app().MainConnection.get();
+    ErrInfo err{91, QStringLiteral("資料庫尚未連線")};
+    const QString sql = conn ? buildAPLogSQL(*conn, progID, actionID, logMsg, remark)
+                             : buildAPLogSQL(progID, actionID, logMsg, remark);
     // The connection has already waited out other workstations' locks; a
     // row it still cannot write is kept in the error record, not lost.
-    if (!c.MainConnection || !c.MainConnection->execute(sql, nullptr, &err)) {
+    if (!conn || !conn->execute(sql, nullptr, &err)) {
         err.description += QStringLiteral("\r\n     ") + sql.trimmed();
         WriteErrLogQuiet(QStringLiteral("WriteAPLog"), err);
     }
@@ -42,13 +46,27 @@ void runAPLog(const QString &sql)
 
 } // namespace
 
+QString buildAPLogSQL(const db::Connection &connection, const QString &progID,
+                      const QString &actionID, const QString &logMsg, const QString *remark)
+{
+    const auto quot = [&connection](const QString &text) { return QuotText(text, connection); };
+    return apLogSQL(quot, connection.dialect().now(), progID, actionID, logMsg, remark);
+}
+
+QString buildAPLogSQL(const QString &progID, const QString &actionID, const QString &logMsg,
+                      const QString *remark)
+{
+    const auto quot = [](const QString &text) { return QuotText(text); };
+    return apLogSQL(quot, app().NowSQL, progID, actionID, logMsg, remark);
+}
+
 void WriteAPLog(const QString &progID, const QString &actionID, const QString &logMsg)
 {
-    runAPLog(buildAPLogSQL(progID, actionID, logMsg, nullptr));
+    runAPLog(progID, actionID, logMsg, nullptr);
 }
 
 void WriteAPLog(const QString &progID, const QString &actionID, const QString &logMsg,
                 const QString &remark)
 {
-    runAPLog(buildAPLogSQL(progID, actionID, logMsg, &remark));
+    runAPLog(progID, actionID, logMsg, &remark);
 }

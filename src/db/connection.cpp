@@ -151,7 +151,7 @@ void SetDBType(const db::Connection *connection, const QString &connectionString
     const QString cs = connectionString.isEmpty() ? conn->connectionString() : connectionString;
     setDatabaseKind(kindWordOf(conn->provider(), cs));
     // Not from the kind: ODBC sources of any server are "PG_SQL".
-    app().TextQuote = conn->textQuoting();
+    app().TextQuote = conn->dialect().textQuoting();
 }
 
 void setDatabaseKind(const QString &kindWord)

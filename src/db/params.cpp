@@ -1,4 +1,5 @@
-// getParamValue, SetParamValue, DelByRNo: parameters and deletion by record number.
+// getParamValue, SetParamValue, DelByRNo, paramReadSQL, paramUpdateSQL, paramInsertSQL,
+// delByRNoSQL: parameters and deletion by record number.
 #include "params.h"
 
 #include "base/appcontext.h"
@@ -11,22 +12,51 @@ const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
 
 } // namespace
 
+QString paramReadSQL(const QString &paramID)
+{
+    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
+    if (app().DatabaseKind != QLatin1String("PG_SQL"))
+        sql += QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
+    else
+        sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotText(paramID.toUpper());
+    return sql;
+}
+
+QString paramUpdateSQL(const db::Connection &connection, const QString &paramID,
+                       const QString &value)
+{
+    return QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") +
+           QuotText(value, connection) + QStringLiteral(" , UpdDate = ") +
+           connection.dialect().now() + QStringLiteral(" WHERE ParamID = ") +
+           QuotText(paramID, connection);
+}
+
+QString paramInsertSQL(const db::Connection &connection, const QString &paramID,
+                       const QString &value)
+{
+    return QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") +
+           QStringLiteral(" VALUES ( ") + QuotText(paramID, connection) + QStringLiteral(" , ") +
+           QuotText(value, connection) + QStringLiteral(" , ") + connection.dialect().now() +
+           QStringLiteral(")");
+}
+
+QString delByRNoSQL(const QString &tableName, qint64 rno)
+{
+    return QStringLiteral("DELETE FROM ") + tableName + QStringLiteral(" WHERE RNo = ") +
+           QString::number(rno);
+}
+
 bool getParamValue(const QString &paramID, QString &value)
 {
-    AppContext &c = app();
-    c.CurSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
-    if (c.DatabaseKind != QLatin1String("PG_SQL"))
-        c.CurSQL += QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
-    else
-        c.CurSQL += QStringLiteral(" WHERE upper(ParamID) = ") + QuotText(paramID.toUpper());
-
-    if (!c.MainConnection) {
+    const QString sql = paramReadSQL(paramID);
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn) {
         WriteErrLogQuiet(QStringLiteral("getParamValue"), notConnected);
         return false;
     }
     QSqlQuery q;
     ErrInfo err;
-    if (!c.MainConnection->select(c.CurSQL, q, &err)) {
+    if (!conn->select(sql, q, &err)) {
         WriteErrLogQuiet(QStringLiteral("getParamValue"), err);
         return false;
     }
@@ -38,27 +68,21 @@ bool getParamValue(const QString &paramID, QString &value)
 
 bool SetParamValue(const QString &paramID, const QString &value)
 {
-    AppContext &c = app();
-    if (!c.MainConnection) {
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn) {
         WriteErrLog(QStringLiteral("SetParamValue"), notConnected);
         return false;
     }
-    c.CurSQL = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") +
-               QuotText(value) + QStringLiteral(" , UpdDate = ") + c.NowSQL +
-               QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
     int rows = 0;
     ErrInfo err;
-    if (!c.MainConnection->execute(c.CurSQL, &rows, &err)) {
+    if (!conn->execute(paramUpdateSQL(*conn, paramID, value), &rows, &err)) {
         WriteErrLog(QStringLiteral("SetParamValue"), err);
         return false;
     }
     if (rows > 0)
         return true;
 
-    c.CurSQL = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") +
-               QStringLiteral(" VALUES ( ") + QuotText(paramID) + QStringLiteral(" , ") +
-               QuotText(value) + QStringLiteral(" , ") + c.NowSQL + QStringLiteral(")");
-    if (!c.MainConnection->execute(c.CurSQL, &rows, &err)) {
+    if (!conn->execute(paramInsertSQL(*conn, paramID, value), &rows, &err)) {
         WriteErrLog(QStringLiteral("SetParamValue"), err);
         return false;
     }
@@ -80,15 +104,21 @@ bool DelByRNo(const QString &tableName, qint64 rno, ErrInfo &err)
     err = {};
     if (rno < 1)
         return false;
-    AppContext &c = app();
-    if (!c.MainConnection) {
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn) {
         err = notConnected;
         return false;
     }
-    c.CurSQL = QStringLiteral("DELETE FROM ") + tableName + QStringLiteral(" WHERE RNo = ") +
-               QString::number(rno);
+    return DelByRNo(*conn, tableName, rno, err);
+}
+
+bool DelByRNo(db::Connection &connection, const QString &tableName, qint64 rno, ErrInfo &err)
+{
+    err = {};
+    if (rno < 1)
+        return false;
     int rows = 0;
-    if (!c.MainConnection->execute(c.CurSQL, &rows, &err))
+    if (!connection.execute(delByRNoSQL(tableName, rno), &rows, &err))
         return false;
     return rows == 1;
 }

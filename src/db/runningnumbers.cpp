@@ -21,14 +21,13 @@ enum class Method { StoredProcedure, Table, PostgresFunction };
 bool drawFromTable(db::Connection &conn, const QString &series, const QString &key, qint64 &number,
                    bool &inserted, ErrInfo &err)
 {
-    AppContext &c = app();
     db::Transaction transaction(conn);
     if (!transaction.beginWrite(&err))
         return false;
-    c.CurSQL = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ") +
-               QuotText(series) + QStringLiteral("   And NoBy = ") + QuotText(key);
+    const QString read = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ") +
+                         QuotText(series) + QStringLiteral("   And NoBy = ") + QuotText(key);
     QSqlQuery q;
-    if (!conn.select(c.CurSQL + conn.rowLockClause(), q, &err))
+    if (!conn.select(read + conn.dialect().rowLock(), q, &err))
         return false;
     const QString now = QuotDate(platform::current().now());
     QString write;
@@ -58,17 +57,16 @@ QString runningNumberText(const QString &key, qint64 number)
     return key + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
-bool getNoNext(const QString &series, const QString &key, QString &numberText, qint64 *number)
+bool getNoNext(const QString &series, const QString &key, QString &numberText, qint64 *number,
+               ErrInfo *failure)
 {
     db::Connection *conn = app().MainConnection.get();
-    if (!conn) {
-        WriteErrLogQuiet(QStringLiteral("getNoNext"), notConnected);
-        return false;
-    }
+    ErrInfo err = notConnected;
     QVariantMap outputs;
-    ErrInfo err;
-    if (!conn->callProcedure(QStringLiteral("getNoNext"), {series, key}, outputs, &err)) {
+    if (!conn || !conn->callProcedure(QStringLiteral("getNoNext"), {series, key}, outputs, &err)) {
         WriteErrLogQuiet(QStringLiteral("getNoNext"), err);
+        if (failure)
+            *failure = err;
         return false;
     }
     numberText = outputs.value(QStringLiteral("@pNoStr")).toString();
@@ -77,11 +75,14 @@ bool getNoNext(const QString &series, const QString &key, QString &numberText, q
     return true;
 }
 
-bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString *numberText)
+bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString *numberText,
+              ErrInfo *failure)
 {
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
         WriteErrLogQuiet(QStringLiteral("getNoMDB"), notConnected);
+        if (failure)
+            *failure = notConnected;
         return false;
     }
     ErrInfo err;
@@ -95,6 +96,8 @@ bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString
         ok = conn->retryOnLock(draw, &err);
     if (!ok) {
         WriteErrLogQuiet(QStringLiteral("getNoMDB"), err);
+        if (failure)
+            *failure = err;
         return false;
     }
     if (numberText)
@@ -102,9 +105,11 @@ bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString
     return true;
 }
 
-bool getXXNo(const QString &series, const QString &key, qint64 &number, QString &numberText)
+bool getXXNo(const QString &series, const QString &key, qint64 &number, QString &numberText,
+             ErrInfo *failure)
 {
     AppContext &c = app();
+    ErrInfo methodFailure;
     Method method = Method::PostgresFunction;
     if (c.NowSQL != QLatin1String("now()"))
         method = Method::StoredProcedure;
@@ -118,24 +123,22 @@ bool getXXNo(const QString &series, const QString &key, qint64 &number, QString 
     case Method::StoredProcedure:
         prefix = QStringLiteral("SQL編號程序錯誤-");
         action = QStringLiteral("getNoNext");
-        drawn = getNoNext(series, key, numberText, &number);
+        drawn = getNoNext(series, key, numberText, &number, &methodFailure);
         break;
     case Method::Table:
         action = QStringLiteral("getNoMDB");
-        drawn = getNoMDB(series, key, number, &numberText);
+        drawn = getNoMDB(series, key, number, &numberText, &methodFailure);
         break;
     case Method::PostgresFunction: {
         action = QStringLiteral("getNo_PGSQL");
-        if (!c.MainConnection) {
-            WriteErrLogQuiet(QStringLiteral("basADODB_getXXNo"), notConnected);
-            return false;
-        }
-        c.CurSQL = QStringLiteral("Select * From getnonext( ") + QuotText(series) +
-                   QStringLiteral(", ") + QuotText(key) + QStringLiteral(" )");
+        const QString sql = QStringLiteral("Select * From getnonext( ") + QuotText(series) +
+                            QStringLiteral(", ") + QuotText(key) + QStringLiteral(" )");
         QSqlQuery q;
-        ErrInfo err;
-        if (!c.MainConnection->select(c.CurSQL, q, &err)) {
+        ErrInfo err = notConnected;
+        if (!c.MainConnection || !c.MainConnection->select(sql, q, &err)) {
             WriteErrLogQuiet(QStringLiteral("basADODB_getXXNo"), err);
+            if (failure)
+                *failure = err;
             return false;
         }
         if (q.next()) {
@@ -148,6 +151,8 @@ bool getXXNo(const QString &series, const QString &key, qint64 &number, QString 
     }
     if (drawn)
         return true;
+    if (failure)
+        *failure = methodFailure;
     c.LastMsg = prefix + QStringLiteral("NoCode:") + series + QStringLiteral("/NoBy:") + key;
     WriteAPLog(platform::programCode(), action, c.LastMsg);
     return false;

@@ -82,7 +82,7 @@ QString QuotText(const QVariant &value)
 
 QString QuotText(const QString &value, const db::Connection &connection)
 {
-    return QuotText(value, connection.textQuoting());
+    return connection.dialect().textLiteral(value.trimmed());
 }
 
 QString QuotText(const QVariant &value, const db::Connection &connection)

@@ -1,21 +1,19 @@
 // fieldTypeCode, plainFieldText, plainRowText: result-set fields as the grids see them.
 #include "fieldtext.h"
 
+#include "platform/dialect.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 #include <QTime>
-
-#include <sqlite3.h>
 
 namespace {
 
-// SQLite reports the type a column was declared with; the names follow the
-// suite's table scripts (DATETIME, VARCHAR(n), NUMERIC(p,s) ...).
+// A column's declared type, where the dialect knows it (SQLite); the names
+// follow the suite's table scripts (DATETIME, VARCHAR(n), NUMERIC(p,s) ...).
 int typeFromDeclaration(const QString &declared)
 {
     const QString t = declared.trimmed().toUpper();
@@ -92,31 +90,12 @@ int typeFromMeta(QMetaType type)
     }
 }
 
-sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
-{
-    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::SQLite || !query.result())
-        return nullptr;
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt *const *>(handle.constData());
-}
-
 } // namespace
 
 int fieldTypeCode(const QSqlQuery &query, int field)
 {
-    if (sqlite3_stmt *stmt = sqliteStatement(query)) {
-        if (field >= 0 && field < sqlite3_column_count(stmt)) {
-            const void *declared = sqlite3_column_decltype16(stmt, field);
-            if (declared) {
-                const int code = typeFromDeclaration(
-                    QString::fromUtf16(static_cast<const char16_t *>(declared)));
-                if (code)
-                    return code;
-            }
-        }
-    }
+    if (const int code = typeFromDeclaration(db::Dialect::of(query).columnType(query, field)))
+        return code;
     return typeFromMeta(query.record().field(field).metaType());
 }
 

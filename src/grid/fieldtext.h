@@ -34,7 +34,7 @@ enum : int {
 }
 
 // The type code of a field of an active query. SQLite keeps no types of its
-// own, so there the column's declared type decides.
+// own, so there the column's declared type, as its dialect reads it, decides.
 int fieldTypeCode(const QSqlQuery &query, int field);
 
 // A value as plain text: null gives the empty text, numbers their default

@@ -1,21 +1,13 @@
 // db::Connection, db::Transaction, parseConnectionString, maskPassword, providerOf,
-// resolveConnectionString, sqliteDialect, TextQuoting, textLiteral, withValues: connections
-// opened from suite connection strings.
+// resolveConnectionString, withValues: connections opened from suite connection strings.
 #include "dbconnection.h"
 
-#include "sqliteprocedures.h"
-
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
-
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace db {
 
@@ -145,74 +137,7 @@ ReconnectReporter &reconnectReporter()
     return reporter;
 }
 
-// Left(text, n) and Right(text, n) as the suite's SQL uses them. SQLite has
-// neither and its grammar reserves the names for joins, so statements reach it
-// with the calls renamed (see sqliteDialect). Counted in characters.
-void sqliteLeftRight(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QString text = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
-    const qsizetype n = qMax<qsizetype>(0, sqlite3_value_int64(argv[1]));
-    const bool left = sqlite3_user_data(context) != nullptr;
-    const QByteArray out = (left ? text.left(n) : text.right(n)).toUtf8();
-    sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-void registerSqliteFunctions(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.data());
-    if (!sqlite)
-        return;
-    static int leftTag = 1;
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(sqlite, "qv_left", 2, flags, &leftTag, sqliteLeftRight, nullptr,
-                            nullptr);
-    sqlite3_create_function(sqlite, "qv_right", 2, flags, nullptr, sqliteLeftRight, nullptr,
-                            nullptr);
-}
-
 } // namespace
-
-QString sqliteDialect(const QString &sql)
-{
-    static const QRegularExpression call(QStringLiteral("\\b(left|right)\\s*\\("),
-                                         QRegularExpression::CaseInsensitiveOption);
-    if (!sql.contains(call))
-        return sql;
-    // Only outside text literals.
-    QString out;
-    qsizetype start = 0;
-    bool inText = false;
-    for (qsizetype i = 0; i <= sql.size(); ++i) {
-        if (i == sql.size() || sql[i] == u'\'') {
-            QString part = sql.mid(start, i - start + (i < sql.size() ? 1 : 0));
-            if (!inText)
-                part.replace(call, QStringLiteral("qv_\\1("));
-            out += part;
-            start = i + 1;
-            if (i < sql.size())
-                inText = !inText;
-        }
-    }
-    return out;
-}
-
-QString textLiteral(const QString &text, TextQuoting quoting)
-{
-    QString out = text;
-    out.replace(u'\'', QStringLiteral("''"));
-    if (quoting == TextQuoting::Plain)
-        return u'\'' + out + u'\'';
-    out.replace(u'\\', QStringLiteral("\\\\"));
-    return QStringLiteral("E'") + out + u'\'';
-}
 
 namespace {
 
@@ -460,17 +385,15 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
                                              int commandTimeout, ErrInfo *err, int serverTimeout)
 {
     const ConnectionTarget target = resolveConnectionString(connectionString);
+    const Dialect &dialect = Dialect::forDriver(target.driver);
     auto fail = [err](int number, const QString &text) {
         if (err)
             *err = {number, text};
         return std::unique_ptr<Connection>();
     };
 
-    if (target.driver == QLatin1String("QSQLITE")) {
-        // Qt's driver would create a missing file; a suite database never is.
-        if (target.databaseName.isEmpty() || !QFileInfo(target.databaseName).isFile())
-            return fail(3044, QStringLiteral("找不到資料庫檔案: ") + target.databaseName);
-    }
+    if (!dialect.checkTarget(target, err))
+        return {};
     if (!QSqlDatabase::isDriverAvailable(target.driver))
         return fail(3706, QStringLiteral("找不到資料庫驅動程式: ") + target.driver);
 
@@ -479,45 +402,18 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
     c->m_connectionString = connectionString;
     c->m_provider = providerOf(connectionString);
     c->m_dataSource = target.dataSource;
+    c->m_commandTimeout = qMax(0, commandTimeout);
     c->m_db = QSqlDatabase::addDatabase(target.driver, c->m_name);
     c->m_db.setDatabaseName(target.databaseName);
-
-    QStringList options;
-    if (target.driver == QLatin1String("QSQLITE")) {
-        // SQLite's own wait for another workstation's lock, per attempt;
-        // retryOnLock goes on from there.
-        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000");
-    } else if (target.driver == QLatin1String("QPSQL")) {
-        c->m_db.setHostName(target.host);
-        c->m_db.setPort(target.port);
-        c->m_db.setUserName(target.user);
-        c->m_db.setPassword(target.password);
-        if (connectTimeout > 0)
-            options << QStringLiteral("connect_timeout=%1").arg(connectTimeout);
-        if (serverTimeout < 0)
-            serverTimeout = g_serverTimeout;
-        if (serverTimeout > 0) {
-            // Unanswered data gives up after the time-out, and an idle
-            // connection is probed so a vanished server shows within it too.
-            options << QStringLiteral("tcp_user_timeout=%1").arg(qint64(serverTimeout) * 1000)
-                    << QStringLiteral("keepalives=1")
-                    << QStringLiteral("keepalives_idle=%1").arg(qMax(1, serverTimeout / 3))
-                    << QStringLiteral("keepalives_interval=%1").arg(qMax(1, serverTimeout / 9))
-                    << QStringLiteral("keepalives_count=3");
-        }
-    } else if (connectTimeout > 0) {
-        options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeout);
-    }
-    c->m_db.setConnectOptions(options.join(u';'));
+    dialect.configure(c->m_db, target, connectTimeout,
+                      serverTimeout < 0 ? g_serverTimeout : serverTimeout);
 
     if (!c->m_db.open()) {
-        const ErrInfo e = errorOf(c->m_db.lastError());
+        const ErrInfo e = dialect.errorOf(c->m_db.lastError());
         return fail(e.number, e.description);
     }
-    if (target.driver == QLatin1String("QSQLITE"))
-        registerSqliteFunctions(c->m_db);
-    if (commandTimeout > 0 && target.driver == QLatin1String("QPSQL"))
-        c->execute(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
+    c->m_dialect = &dialect.forServer(c->m_db);
+    c->m_dialect->prepareSession(c->m_db, c->m_commandTimeout);
     return c;
 }
 
@@ -551,27 +447,7 @@ bool Connection::retryOnLock(const std::function<bool(ErrInfo &)> &attempt, ErrI
 
 bool Connection::isLost() const
 {
-    if (m_db.driverName() != QLatin1String("QPSQL"))
-        return false;
-    // Qt closes the database itself after some failures.
-    if (!m_db.isOpen())
-        return true;
-    const QVariant handle = m_db.driver()->handle();
-    const char *type = handle.typeName();
-    if (!handle.isValid() || !type ||
-        (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0))
-        return false;
-    PGconn *pg = *static_cast<PGconn *const *>(handle.data());
-    if (!pg)
-        return true;
-    // Reads what already waits on the socket, without blocking: a server
-    // that went away has sent its last words and closed, and the second read
-    // meets the end of the stream, which marks the connection bad.
-    for (int i = 0; i < 2 && PQstatus(pg) == CONNECTION_OK; ++i) {
-        if (!PQconsumeInput(pg))
-            break;
-    }
-    return PQstatus(pg) == CONNECTION_BAD;
+    return m_dialect->isLost(m_db);
 }
 
 bool Connection::reconnectIfLost(ErrInfo *err)
@@ -587,9 +463,10 @@ bool Connection::reconnectIfLost(ErrInfo *err)
     ErrInfo e;
     const bool ok = m_db.open();
     if (ok) {
+        m_dialect->prepareSession(m_db, m_commandTimeout);
         e = {3709, QStringLiteral("與資料庫的連線曾中斷, 已重新連線")};
     } else {
-        e = errorOf(m_db.lastError());
+        e = m_dialect->errorOf(m_db.lastError());
         e.description = QStringLiteral("與資料庫的連線已中斷, 重新連線失敗: ") + e.description;
         if (err)
             *err = e;
@@ -601,9 +478,7 @@ bool Connection::reconnectIfLost(ErrInfo *err)
 
 bool Connection::inTransaction() const
 {
-    if (m_db.driverName() == QLatin1String("QSQLITE"))
-        return sqlite::inTransaction(m_db);
-    return m_transactionOpen;
+    return m_dialect->inTransaction(m_db, m_transactionOpen);
 }
 
 bool Connection::run(const QString &sql, const QVariantList *values, QSqlQuery &q, ErrInfo *err)
@@ -611,11 +486,11 @@ bool Connection::run(const QString &sql, const QVariantList *values, QSqlQuery &
     ++g_statements;
     if (!reconnectIfLost(err))
         return false;
-    QString text = dialect(sql);
-    const bool bind = values && bindsValues();
+    QString text = m_dialect->statement(sql);
+    const bool bind = values && m_dialect->bindsValues();
     if (values && !bind) {
         bool ok = false;
-        text = withValues(text, *values, textQuoting(), &ok);
+        text = withValues(text, *values, m_dialect->textQuoting(), &ok);
         if (!ok) {
             if (err)
                 *err = {3001, QStringLiteral("參數數目不符: ") + sql};
@@ -635,7 +510,7 @@ bool Connection::run(const QString &sql, const QVariantList *values, QSqlQuery &
             ok = q.exec(text);
         }
         if (!ok) {
-            e = errorOf(q.lastError());
+            e = m_dialect->errorOf(q);
             return false;
         }
         return true;
@@ -674,24 +549,6 @@ bool Connection::execute(const QString &sql, const QVariantList &values, int *ro
     return true;
 }
 
-bool Connection::bindsValues() const
-{
-    return m_db.driverName() != QLatin1String("QPSQL");
-}
-
-TextQuoting Connection::textQuoting() const
-{
-    // Qt's ODBC driver reads the DBMS name when it connects.
-    const QSqlDriver *driver = m_db.driver();
-    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL ? TextQuoting::PostgresEscape
-                                                                  : TextQuoting::Plain;
-}
-
-QString Connection::dialect(const QString &sql) const
-{
-    return m_db.driverName() == QLatin1String("QSQLITE") ? sqliteDialect(sql) : sql;
-}
-
 bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
                                QVariantMap &outputs, ErrInfo *err)
 {
@@ -705,58 +562,15 @@ bool Connection::callProcedure(const QString &name, const QVariantList &inputs,
 bool Connection::callProcedureOnce(const QString &name, const QVariantList &inputs,
                                    QVariantMap &outputs, ErrInfo *err)
 {
-    if (m_db.driverName() == QLatin1String("QSQLITE"))
-        return sqlite::callProcedure(m_db, name, inputs, outputs, err);
-
-    // Elsewhere the procedure takes its inputs first, then the outputs
-    // @pNoStr and @pNoNext, as the suite's procedures are declared.
-    QString marks;
-    for (qsizetype i = 0; i < inputs.size() + 2; ++i)
-        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    QSqlQuery q(m_db);
-    if (!q.prepare(QStringLiteral("{call ") + name + u'(' + marks + QStringLiteral(")}"))) {
-        if (err)
-            *err = errorOf(q.lastError());
-        return false;
-    }
-    for (const QVariant &input : inputs)
-        q.addBindValue(input);
-    q.addBindValue(QString(), QSql::Out);
-    q.addBindValue(0, QSql::Out);
-    if (!q.exec()) {
-        if (err)
-            *err = errorOf(q.lastError());
-        return false;
-    }
-    outputs.insert(QStringLiteral("@pNoStr"), q.boundValue(int(inputs.size())));
-    outputs.insert(QStringLiteral("@pNoNext"), q.boundValue(int(inputs.size()) + 1));
-    return true;
+    return m_dialect->callProcedure(m_db, name, inputs, outputs, err);
 }
 
 bool Connection::beginWriteTransaction(ErrInfo *err)
 {
-    if (m_db.driverName() != QLatin1String("QSQLITE"))
+    const QString begin = m_dialect->beginWrite();
+    if (begin.isEmpty())
         return beginTransaction(err);
-    return m_transactionOpen = execute(QStringLiteral("BEGIN IMMEDIATE"), nullptr, err);
-}
-
-QString Connection::dayOnly(const QString &column) const
-{
-    if (m_db.driverName() == QLatin1String("QPSQL"))
-        return QStringLiteral("Cast(") + column + QStringLiteral(" as Date)");
-    return column;
-}
-
-QString Connection::stampText(const QString &column) const
-{
-    if (m_db.driverName() == QLatin1String("QPSQL"))
-        return QStringLiteral("to_char(") + column + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
-    return column;
-}
-
-QString Connection::rowLockClause() const
-{
-    return m_db.driverName() == QLatin1String("QPSQL") ? QStringLiteral(" FOR UPDATE") : QString();
+    return m_transactionOpen = execute(begin, nullptr, err);
 }
 
 bool Connection::beginTransaction(ErrInfo *err)
@@ -765,7 +579,7 @@ bool Connection::beginTransaction(ErrInfo *err)
         return false;
     if (!m_db.transaction()) {
         if (err)
-            *err = errorOf(m_db.lastError());
+            *err = m_dialect->errorOf(m_db.lastError());
         return false;
     }
     m_transactionOpen = true;
@@ -774,23 +588,8 @@ bool Connection::beginTransaction(ErrInfo *err)
 
 bool Connection::commit(ErrInfo *err)
 {
-    // Qt's SQLite driver drops the error code of a refused COMMIT, and with it
-    // the sign that another connection's lock was in the way.
-    if (m_db.driverName() == QLatin1String("QSQLITE")) {
-        QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("COMMIT"))) {
-            if (err)
-                *err = errorOf(q.lastError());
-            return false;
-        }
-        m_transactionOpen = false;
-        return true;
-    }
-    if (!m_db.commit()) {
-        if (err)
-            *err = errorOf(m_db.lastError());
+    if (!m_dialect->commit(m_db, err))
         return false;
-    }
     m_transactionOpen = false;
     return true;
 }

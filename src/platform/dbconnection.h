@@ -1,8 +1,8 @@
 // db::Connection, db::Transaction, parseConnectionString, maskPassword, providerOf,
-// resolveConnectionString, sqliteDialect, TextQuoting, textLiteral, withValues: connections
-// opened from suite connection strings.
+// resolveConnectionString, withValues: connections opened from suite connection strings.
 #pragma once
 
+#include "dialect.h"
 #include "errinfo.h"
 
 #include <QMap>
@@ -58,26 +58,6 @@ constexpr int DefaultLockWaitSeconds = 60;
 // (the network or the machine gone), unless set.
 constexpr int DefaultServerTimeoutSeconds = 30;
 
-// A statement as SQLite takes it: calls of Left( and Right( outside text
-// literals go to functions the connection registers under other names.
-QString sqliteDialect(const QString &sql);
-
-// How a server reads a text literal.
-enum class TextQuoting {
-    // 'it''s': apostrophes doubled, everything else as it stands.
-    Plain,
-    // E'it''s a \\': PostgreSQL. Whether a backslash in a plain literal is an
-    // escape depends on the server's standard_conforming_strings, which a
-    // database, a role or an old installation may turn off; in the E form it
-    // always is, so the literal reads the same whatever the setting, and
-    // needs nothing set on the session (a pooler may hand every statement to
-    // another one).
-    PostgresEscape,
-};
-
-// The text as a literal of that form, nothing trimmed.
-QString textLiteral(const QString &text, TextQuoting quoting);
-
 // The statement with each "?" outside literals (dollar-quoted ones too), quoted names and
 // comments replaced by its value as a literal of the form: null as NULL, numbers as digits,
 // dates and times as ISO texts, anything else as a text. Empty with ok false when the marks
@@ -122,6 +102,8 @@ public:
     QString dataSource() const { return m_dataSource; }
     QString driverName() const { return m_db.driverName(); }
     QSqlDatabase database() const { return m_db; }
+    // What differs on this connection's database kind, chosen when it opened.
+    const Dialect &dialect() const { return *m_dialect; }
 
     // Outside a transaction, a statement or procedure that finds the database
     // locked is tried again after short random pauses until this many seconds
@@ -159,13 +141,7 @@ public:
                  ErrInfo *err = nullptr);
     // True when the statements above bind (and a prepared QSqlQuery may be
     // kept); false when they write the values into the text.
-    bool bindsValues() const;
-
-    // How text literals must be written for this connection: the escape form
-    // whenever the server is PostgreSQL (Qt's driver, or ODBC whose DBMS says
-    // so), the plain form for every other.
-    TextQuoting textQuoting() const;
-    QString textLiteral(const QString &text) const { return db::textLiteral(text, textQuoting()); }
+    bool bindsValues() const { return m_dialect->bindsValues(); }
 
     // Calls a stored procedure: inputs in order, outputs by parameter name.
     bool callProcedure(const QString &name, const QVariantList &inputs, QVariantMap &outputs,
@@ -178,19 +154,14 @@ public:
     // A transaction that holds the write lock from its first read (SQLite
     // takes the database's write lock at once).
     bool beginWriteTransaction(ErrInfo *err = nullptr);
-    // What a select appends to lock the rows it reads until the transaction ends.
-    QString rowLockClause() const;
     bool commit(ErrInfo *err = nullptr);
     bool rollback();
 
-    // The statement as this connection's database takes it.
-    QString dialect(const QString &sql) const;
-
-    // A date-and-time column read as its day only, and one read as the text
-    // "yyyy-MM-dd HH:mm:ss" (null stays null). Where the driver turns every
-    // date-and-time value into a zoned date-time, long lists read far faster so.
-    QString dayOnly(const QString &column) const;
-    QString stampText(const QString &column) const;
+    // Shorthands of the dialect's answers.
+    QString rowLockClause() const { return m_dialect->rowLock(); }
+    QString dialect(const QString &sql) const { return m_dialect->statement(sql); }
+    QString dayOnly(const QString &column) const { return m_dialect->dayOnly(column); }
+    QString stampText(const QString &column) const { return m_dialect->stampText(column); }
 
 private:
     Connection() = default;
@@ -201,11 +172,13 @@ private:
     bool run(const QString &sql, const QVariantList *values, QSqlQuery &q, ErrInfo *err);
 
     QSqlDatabase m_db;
+    const Dialect *m_dialect = nullptr;
     QString m_name;
     QString m_connectionString;
     QString m_provider;
     QString m_dataSource;
     int m_lockWait = DefaultLockWaitSeconds;
+    int m_commandTimeout = 0;
     bool m_retrying = false;
     bool m_transactionOpen = false;
 };

@@ -1,13 +1,15 @@
 // ErrInfo, db::errorOf, db::isLockConflict: the failure a routine traps.
 #include "errinfo.h"
 
+#include "dialect.h"
+
 #include <QSqlError>
 
-#include <sqlite3.h>
+#include <algorithm>
 
 namespace db {
 
-ErrInfo errorOf(const QSqlError &error)
+ErrInfo errorOf(const QSqlError &error, bool lockConflict)
 {
     bool ok = false;
     int number = error.nativeErrorCode().toInt(&ok);
@@ -16,21 +18,22 @@ ErrInfo errorOf(const QSqlError &error)
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("資料庫錯誤");
-    const bool lock = isLockConflict(error);
     // The driver's own words stay for whoever reads the error file.
-    if (lock)
+    if (lockConflict)
         text = QStringLiteral("資料庫正被其他工作站使用中, 請稍後再試 (") + text + u')';
-    return {number, text, lock};
+    return {number, text, lockConflict};
+}
+
+ErrInfo errorOf(const QSqlError &error)
+{
+    return errorOf(error, isLockConflict(error));
 }
 
 bool isLockConflict(const QSqlError &error)
 {
-    const QString code = error.nativeErrorCode();
-    bool numeric = false;
-    const int sqliteCode = code.toInt(&numeric) & 0xFF;
-    if (numeric && (sqliteCode == SQLITE_BUSY || sqliteCode == SQLITE_LOCKED))
-        return error.databaseText().contains(QLatin1String("locked"), Qt::CaseInsensitive);
-    return code == QLatin1String("40P01") || code == QLatin1String("55P03");
+    const QList<const Dialect *> dialects = Dialect::all();
+    return std::any_of(dialects.cbegin(), dialects.cend(),
+                       [&error](const Dialect *d) { return d->isLockConflict(error); });
 }
 
 } // namespace db

@@ -19,11 +19,14 @@ struct ErrInfo
 class QSqlError;
 
 namespace db {
-// A database failure as the error trap records it.
+// A database failure as the error trap records it; lockConflict as the
+// connection's dialect (db::Dialect::errorOf) judged it.
+ErrInfo errorOf(const QSqlError &error, bool lockConflict);
+// The same where the connection is not at hand: a lock conflict of any kind.
 ErrInfo errorOf(const QSqlError &error);
 
-// A refusal because another connection holds a lock: SQLite's "database is
-// locked" (SQLITE_BUSY, SQLITE_LOCKED), PostgreSQL's deadlock or lock not
-// available.
+// A refusal because another connection holds a lock, by the signs of any
+// database kind: SQLite's "database is locked" (SQLITE_BUSY, SQLITE_LOCKED),
+// PostgreSQL's deadlock or lock not available.
 bool isLockConflict(const QSqlError &error);
 } // namespace db

@@ -88,9 +88,9 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
     QSqlQuery q;
     ErrInfo err;
     // Quoted for the menu database, which may be another server than the main one.
-    c.CurSQL = QStringLiteral("Select * from ID_User ") + QStringLiteral(" Where UserID = ") +
-               QuotText(c.UserID, *menu);
-    if (!menu->select(c.CurSQL, q, &err)) {
+    const QString userSQL = QStringLiteral("Select * from ID_User ") +
+                            QStringLiteral(" Where UserID = ") + QuotText(c.UserID, *menu);
+    if (!menu->select(userSQL, q, &err)) {
         WriteErrLog(label, err);
         return false;
     }
@@ -99,10 +99,11 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
         return false;
     }
 
-    c.CurSQL = QStringLiteral("Select * from ID_Right ") + QStringLiteral(" Where GrpID = ") +
-               QuotText(c.GrpID, *menu) + QStringLiteral(" And APID = ") + QuotText(c.APID, *menu) +
-               QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper(), *menu);
-    if (!menu->select(c.CurSQL, q, &err)) {
+    const QString rightSQL = QStringLiteral("Select * from ID_Right ") +
+                             QStringLiteral(" Where GrpID = ") + QuotText(c.GrpID, *menu) +
+                             QStringLiteral(" And APID = ") + QuotText(c.APID, *menu) +
+                             QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper(), *menu);
+    if (!menu->select(rightSQL, q, &err)) {
         WriteErrLog(label, err);
         return false;
     }

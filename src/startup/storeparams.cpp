@@ -80,12 +80,11 @@ void warning(const QString &text)
 bool selectMain(const QString &sql, QSqlQuery &q, ErrInfo &err)
 {
     AppContext &c = app();
-    c.CurSQL = sql;
     if (!c.MainConnection) {
         err = {91, QStringLiteral("資料庫尚未連線")};
         return false;
     }
-    return c.MainConnection->select(c.CurSQL, q, &err);
+    return c.MainConnection->select(sql, q, &err);
 }
 
 void readEInvoiceMode(StoreParams &p)

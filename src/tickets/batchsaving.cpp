@@ -16,20 +16,11 @@
 
 namespace {
 
-// Holds other writers of one ticket type off until the transaction ends.
-// SQLite's write transaction locks the whole file already; PostgreSQL gets a
-// transaction-scoped advisory lock keyed by the program and the type.
-QString typeLockSQL(const db::Connection &conn, const QString &tkType)
-{
-    if (conn.driverName() != QLatin1String("QPSQL"))
-        return {};
-    return QStringLiteral("SELECT pg_advisory_xact_lock(310, hashtext(") + QuotText(tkType) +
-           QStringLiteral("))");
-}
-
+// Holds other writers of one ticket type off until the transaction ends
+// (the dialect knows how, or that the write transaction does it already).
 bool lockType(db::Connection &conn, const QString &tkType, ErrInfo &err)
 {
-    const QString sql = typeLockSQL(conn, tkType);
+    const QString sql = conn.dialect().typeLock(tkType);
     QSqlQuery q;
     return sql.isEmpty() || conn.select(sql, q, &err);
 }
@@ -47,9 +38,9 @@ bool writeLogRow(db::Connection &conn, const QString &action, const QString &csn
                  const QString &tkType, const QString &tkNoB, const QString &tkNoE, ErrInfo &err)
 {
     const QString remark = batchLogRemark(tkNoB, tkNoE);
-    return conn.execute(
-        buildAPLogSQL(platform::programCode(), action, batchLogMessage(csno, tkType), &remark),
-        nullptr, &err);
+    return conn.execute(buildAPLogSQL(conn, platform::programCode(), action,
+                                      batchLogMessage(csno, tkType), &remark),
+                        nullptr, &err);
 }
 
 SaveResult result(SaveOutcome outcome)
@@ -207,11 +198,11 @@ QString batchLookupSQL(const QString &csno)
            QuotText(csno);
 }
 
-bool drawBatchNumber(const QString &dayPart, QString &csno)
+bool drawBatchNumber(const QString &dayPart, QString &csno, ErrInfo *failure)
 {
     qint64 number = 0;
     QString text;
-    if (!getXXNo(QStringLiteral("TK_C"), dayPart, number, text))
+    if (!getXXNo(QStringLiteral("TK_C"), dayPart, number, text, failure))
         return false;
     csno = issueBatchNumber(dayPart, number);
     return true;
@@ -249,10 +240,10 @@ SaveResult addBatch(db::Connection &conn, TKCRecord &record, int seqLens,
     // of the day behind it. A number that is then not used leaves a gap.
     for (;;) {
         QString csno;
-        app().LastErrLocked = false;
-        if (!drawBatchNumber(dayPart, csno)) {
+        ErrInfo drawFailure;
+        if (!drawBatchNumber(dayPart, csno, &drawFailure)) {
             r = result(SaveOutcome::NoNumber);
-            r.lockConflict = app().LastErrLocked;
+            r.lockConflict = drawFailure.lockConflict;
             return r;
         }
         Attempt attempt = Attempt::Done;
@@ -344,7 +335,7 @@ DeleteResult deleteBatch(db::Connection &conn, const QString &rnoText)
         const QString sql =
             QStringLiteral("Select * from tk_c ") + QStringLiteral(" Where rno = ") + rno;
         QSqlQuery q;
-        if (!conn.select(sql + conn.rowLockClause(), q, &err))
+        if (!conn.select(sql + conn.dialect().rowLock(), q, &err))
             return note(label, err);
         if (!q.next())
             return false;
@@ -355,7 +346,7 @@ DeleteResult deleteBatch(db::Connection &conn, const QString &rnoText)
         kept.TKNoE = q.value(QStringLiteral("TKNoE")).toString();
         kept.TKType = q.value(QStringLiteral("TKType")).toString();
         q = QSqlQuery();
-        if (!DelByRNo(QStringLiteral("TK_C"), kept.RNo, err))
+        if (!DelByRNo(conn, QStringLiteral("TK_C"), kept.RNo, err))
             return err.isSet() ? note(QStringLiteral("DelByRNo"), err) : false;
         if (!writeLogRow(conn, deleteLogAction, kept.CSNO, kept.TKType, kept.TKNoB, kept.TKNoE,
                          err) ||

@@ -65,8 +65,8 @@ QString batchLookupSQL(const QString &csno);
 
 // Draws the next running number of the day from series "TK_C" and builds the
 // batch number from it; false when getXXNo fails (LastMsg and the action log
-// have its reason).
-bool drawBatchNumber(const QString &dayPart, QString &csno);
+// have its reason; failure, when given, why).
+bool drawBatchNumber(const QString &dayPart, QString &csno, ErrInfo *failure = nullptr);
 
 // The batch fields the check reads, taken from a record.
 BatchFields fieldsOf(const TKCRecord &record);

@@ -27,8 +27,10 @@ QString batchListSQL(const db::Connection &connection, const QString &where, boo
     // Each batch is one row already; the list needs no join to TK_I. The
     // audit stamps keep their names (PostgreSQL folds unquoted ones), so the
     // loader shows them with their time.
-    const auto day = [&](const QString &column) { return connection.dayOnly(column); };
-    const auto stamp = [&](const QString &column) { return connection.stampText(column); };
+    const auto day = [&](const QString &column) { return connection.dialect().dayOnly(column); };
+    const auto stamp = [&](const QString &column) {
+        return connection.dialect().stampText(column);
+    };
     return QStringLiteral("Select tk_c.rno, tk_c.csno , tk_c.storeid, tk_c.TKType, tk_c.TKDscp, ") +
            QStringLiteral(" tk_c.TKNoB, tk_c.TKNoE, ") + day(QStringLiteral("tk_c.TKDate")) +
            QStringLiteral(" as TKDate, ") + day(QStringLiteral("tk_c.TKValiddate")) +

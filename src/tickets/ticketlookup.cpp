@@ -133,7 +133,7 @@ bool TicketLookupStatements::run(Statement statement, const QVariantList &values
             const QString sql = sqlOf();
             q = QSqlQuery(m_connection.database());
             q.setForwardOnly(true);
-            if (!q.prepare(m_connection.dialect(sql))) {
+            if (!q.prepare(m_connection.dialect().statement(sql))) {
                 e = db::errorOf(q.lastError());
                 return false;
             }

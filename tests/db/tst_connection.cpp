@@ -1,5 +1,6 @@
 #include "base/appcontext.h"
 #include "base/settings.h"
+#include "db/actionlog.h"
 #include "db/connection.h"
 #include "platform/dbconnection.h"
 #include "scriptedplatform.h"
@@ -43,6 +44,8 @@ private slots:
     void kindWord();
     void databaseKind_data();
     void databaseKind();
+    void dialectAgreesWithKind_data() { addDatabaseKindRows(); }
+    void dialectAgreesWithKind();
     void passwordCompletion_data();
     void passwordCompletion();
     void maskPassword_data();
@@ -66,6 +69,7 @@ private slots:
     void postgresLoginWithQuotedPassword_data();
     void postgresLoginWithQuotedPassword();
     void odbcConnection();
+    void sessionAfterReconnection();
     void sqliteLeftFunction();
 };
 
@@ -166,6 +170,28 @@ void TestConnection::databaseKind()
     QCOMPARE(app().NowSQL, nowSQL);
     QCOMPARE(app().DateQuote, dateQuote);
     QCOMPARE(app().NewRNoSQL, newRNoSQL);
+}
+
+// The kind's SQL details and the connection's dialect say the same.
+void TestConnection::dialectAgreesWithKind()
+{
+    QFETCH(QString, kind);
+    ScriptedPlatform platform;
+    TestDatabase database(kind);
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    QVERIFY(database.connectMain());
+    const db::Dialect &dialect = app().MainConnection->dialect();
+    QCOMPARE(dialect.now(), app().NowSQL);
+    QCOMPARE(dialect.newRecordNumber(), app().NewRNoSQL);
+    QCOMPARE(dialect.textQuoting(), app().TextQuote);
+    // So a statement built for the connection is the one built for the kind.
+    app().UserID = QStringLiteral("O'Neil");
+    const QString remark = QStringLiteral("a\\'b");
+    QCOMPARE(buildAPLogSQL(*app().MainConnection, QStringLiteral("QV310"), QStringLiteral("ADD"),
+                           QStringLiteral("票券"), &remark),
+             buildAPLogSQL(QStringLiteral("QV310"), QStringLiteral("ADD"), QStringLiteral("票券"),
+                           &remark));
+    app().MainConnection.reset();
 }
 
 void TestConnection::passwordCompletion_data()
@@ -596,6 +622,7 @@ void TestConnection::odbcConnection()
     QVERIFY2(ConnectADO(cs, app().MainConnection),
              qPrintable(ScriptedPlatform::readTextFile(app().ErrFile)));
     QCOMPARE(app().MainConnection->driverName(), QStringLiteral("QODBC"));
+    QCOMPARE(app().MainConnection->dialect().kind(), db::Dialect::Kind::Odbc);
     SetDBType();
     QCOMPARE(app().DatabaseKind, QStringLiteral("PG_SQL"));
     {
@@ -605,6 +632,29 @@ void TestConnection::odbcConnection()
         QCOMPARE(q.value(0).toInt(), 0);
     }
     app().MainConnection.reset();
+}
+
+// A session opened again after the server dropped it is readied as the
+// first one was: the command time-out holds again.
+void TestConnection::sessionAfterReconnection()
+{
+    ScriptedPlatform platform;
+    TestDatabase database(QStringLiteral("postgresql"));
+    QVERIFY2(database.isValid(), qPrintable(database.error()));
+    ErrInfo err;
+    ConnectionPtr conn = db::Connection::open(database.connectionString(), 9, 7, &err);
+    ConnectionPtr admin = db::Connection::open(database.connectionString(), 9, 0, &err);
+    QVERIFY2(conn && admin, qPrintable(err.description));
+    const auto value = [&conn](const QString &sql) {
+        QSqlQuery q;
+        return conn->select(sql, q) && q.next() ? q.value(0).toString() : QString();
+    };
+    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+    const QString pid = value(QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(admin->execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
+    QTRY_VERIFY(conn->isLost());
+    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+    QVERIFY(value(QStringLiteral("SELECT pg_backend_pid()")) != pid);
 }
 
 void TestConnection::sqliteLeftFunction()

@@ -2,6 +2,7 @@
 #include "db/params.h"
 #include "db/sqlvalues.h"
 #include "fixture.h"
+#include "platform/dbconnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,10 @@ void TestParams::getParamValue()
     QVERIFY(
         f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('Null', NULL)")));
 
+    QCOMPARE(paramReadSQL(QStringLiteral("StoreID")),
+             kind == QLatin1String("sqlite")
+                 ? QStringLiteral("Select *  from xxPARAM WHERE ParamID = 'StoreID'")
+                 : QStringLiteral("Select *  from xxPARAM WHERE upper(ParamID) = E'STOREID'"));
     QString value = QStringLiteral("unchanged");
     QVERIFY(::getParamValue(QStringLiteral("StoreID"), value));
     QCOMPARE(value, QStringLiteral("A01"));
@@ -57,15 +62,33 @@ void TestParams::setParamValue()
     DatabaseFixture f(kind);
     QVERIFY2(f.open(), qPrintable(f.openError()));
     const QString value = QStringLiteral("O'Neil 的店");
+    const db::Connection &conn = *app().MainConnection;
+    const QString literal = kind == QLatin1String("sqlite") ? QStringLiteral("'O''Neil 的店'")
+                                                            : QStringLiteral("E'O''Neil 的店'");
+    const QString now = app().NowSQL;
+    QCOMPARE(paramUpdateSQL(conn, QStringLiteral("SlipRemark"), value),
+             QStringLiteral("Update xxPARAM  Set ParamValue = ") + literal +
+                 QStringLiteral(" , UpdDate = ") + now +
+                 (kind == QLatin1String("sqlite")
+                      ? QStringLiteral(" WHERE ParamID = 'SlipRemark'")
+                      : QStringLiteral(" WHERE ParamID = E'SlipRemark'")));
+    QCOMPARE(paramInsertSQL(conn, QStringLiteral("SlipRemark"), value),
+             QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate)  VALUES ( ") +
+                 (kind == QLatin1String("sqlite") ? QStringLiteral("'SlipRemark'")
+                                                  : QStringLiteral("E'SlipRemark'")) +
+                 QStringLiteral(" , ") + literal + QStringLiteral(" , ") + now + u')');
+
+    // No row yet: the update finds none, the insert writes it.
+    quint64 before = db::statementsRun();
     QVERIFY(::SetParamValue(QStringLiteral("SlipRemark"), value));
-    QVERIFY(app().CurSQL.startsWith(
-        QLatin1String("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ")));
+    QCOMPARE(db::statementsRun() - before, quint64(2));
     QCOMPARE(f.count(QStringLiteral(
                  "SELECT count(*) FROM xxPARAM WHERE FileDate IS NOT NULL AND UpdDate IS NULL")),
              1);
 
+    before = db::statementsRun();
     QVERIFY(::SetParamValue(QStringLiteral("SlipRemark"), QStringLiteral("second")));
-    QVERIFY(app().CurSQL.startsWith(QLatin1String("Update xxPARAM ")));
+    QCOMPARE(db::statementsRun() - before, quint64(1));
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM")), 1);
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE UpdDate IS NOT NULL")), 1);
 
@@ -117,11 +140,14 @@ void TestParams::delByRNo()
     const int rno = f.count(QStringLiteral("SELECT RNo FROM xxPARAM WHERE ParamID = 'A'"));
     QVERIFY(rno > 0);
 
-    app().CurSQL.clear();
+    quint64 before = db::statementsRun();
     QVERIFY(!DelByRNo(QStringLiteral("xxPARAM"), 0));
-    QVERIFY(app().CurSQL.isEmpty());
+    QCOMPARE(db::statementsRun(), before);
+    QCOMPARE(delByRNoSQL(QStringLiteral("xxPARAM"), rno),
+             QStringLiteral("DELETE FROM xxPARAM WHERE RNo = %1").arg(rno));
+    before = db::statementsRun();
     QVERIFY(DelByRNo(QStringLiteral("xxPARAM"), rno));
-    QCOMPARE(app().CurSQL, QStringLiteral("DELETE FROM xxPARAM WHERE RNo = %1").arg(rno));
+    QCOMPARE(db::statementsRun() - before, quint64(1));
     QVERIFY(!DelByRNo(QStringLiteral("xxPARAM"), rno));
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM")), 1);
     QVERIFY(f.platform.boxes.isEmpty());

@@ -101,7 +101,10 @@ void TestRunningNumbers::postgresFunctionWithoutRow()
                        "END; $$ LANGUAGE plpgsql")));
     qint64 number = -1;
     QString text;
-    QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
+    ErrInfo failure{1, QStringLiteral("before")};
+    QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text, &failure));
+    // The function ran and gave no number: no failure of its own.
+    QVERIFY(!failure.isSet());
     QCOMPARE(app().LastMsg, QStringLiteral("編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
     QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM xxAPLOG")).toInt(), 1);
     QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(),
@@ -119,7 +122,10 @@ void TestRunningNumbers::storedProcedureFailing()
     QVERIFY(app().MainConnection->execute(QStringLiteral("DROP TABLE xxNO")));
     qint64 number = -1;
     QString text;
-    QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text));
+    ErrInfo failure;
+    QVERIFY(!getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text, &failure));
+    QVERIFY(failure.isSet());
+    QVERIFY(!failure.lockConflict);
     QCOMPARE(app().LastMsg, QStringLiteral("SQL編號程序錯誤-NoCode:TK_C/NoBy:20240305"));
     QCOMPARE(f.value(QStringLiteral("SELECT ActionID FROM xxAPLOG")).toString(),
              QStringLiteral("getNoNext"));
@@ -236,14 +242,19 @@ void TestRunningNumbers::lockHeldByAnotherWorkstation()
 
     qint64 number = 0;
     QString text;
-    QCOMPARE(getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text), drawn);
+    ErrInfo failure;
+    QCOMPARE(getXXNo(QStringLiteral("TK_C"), QStringLiteral("20240305"), number, text, &failure),
+             drawn);
     QVERIFY(holder.waitForFinished(30000));
     QCOMPARE(holder.exitCode(), 0);
     if (drawn) {
         QCOMPARE(number, qint64(1));
         QVERIFY(f.platform.errorLog().isEmpty());
+        QVERIFY(!failure.isSet());
         return;
     }
+    // The caller learns that the lock was in the way, so it can say to try again.
+    QVERIFY2(failure.lockConflict, qPrintable(failure.description));
     // The failed draw's action-log row met the lock too: it is in the error
     // file instead, whole.
     QCOMPARE(app().LastMsg, QStringLiteral("SQL編號程序錯誤-NoCode:TK_C/NoBy:20240305"));

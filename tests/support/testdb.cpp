@@ -143,7 +143,7 @@ PostgresRole::PostgresRole(const QString &password, bool ownDatabase)
     ErrInfo err;
     // A utility statement takes no bound values; the literal is written for the server.
     if (!admin->execute(QStringLiteral("CREATE ROLE ") + name + QStringLiteral(" LOGIN PASSWORD ") +
-                            admin->textLiteral(password),
+                            admin->dialect().textLiteral(password),
                         nullptr, &err)) {
         m_error = err.description;
         return;

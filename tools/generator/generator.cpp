@@ -610,14 +610,15 @@ bool generate(db::Connection &connection, const Options &options, Result *result
     Result local;
     if (!result)
         result = &local;
-    const QString driver = connection.driverName();
-    if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QPSQL")) {
-        *error = QStringLiteral("SQLite or PostgreSQL only, not ") + driver;
+    // The writers use the native handles of Qt's own two drivers.
+    const db::Dialect::Kind kind = connection.dialect().kind();
+    if (kind != db::Dialect::Kind::SQLite && kind != db::Dialect::Kind::PostgreSQL) {
+        *error = QStringLiteral("SQLite or PostgreSQL only, not ") + connection.driverName();
         return false;
     }
     bool ok = false;
     // The set-up's "already exists" notices are no news here.
-    if (driver == QLatin1String("QPSQL"))
+    if (kind == db::Dialect::Kind::PostgreSQL)
         exec(connection, QStringLiteral("SET client_min_messages = warning"), {}, error);
     scalar(connection, QStringLiteral("SELECT count(*) FROM xxPARAM"), error, &ok);
     if (!ok) {

@@ -87,9 +87,7 @@ bool run(db::Connection &conn, const QList<Statement> &statements, QString *erro
 
 QString now(const db::Connection &conn)
 {
-    return conn.driverName() == QLatin1String("QPSQL")
-               ? QStringLiteral("now()")
-               : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S' , 'now', 'localtime')");
+    return conn.dialect().now();
 }
 
 QVariantList texts(std::initializer_list<const char *> values)
