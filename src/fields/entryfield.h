@@ -12,14 +12,14 @@ class QLineEdit;
 // when the field gets the focus; with EnterMovesOn, Enter and Down move on as
 // Tab does and Up back as Shift+Tab (EnterToTab), and the Enter character is
 // dropped; a field with a picker opens it on a double-click and, with
-// F8Picks, on F8 — only while the field is not locked (read-only). A field
-// with a picker swallows those two keys locked or not.
+// F8Picks, on F8 — only while the field is not locked (read-only); a locked
+// field still swallows them, so they do nothing there.
 class EntryField : public QObject
 {
 public:
     using Picker = std::function<void()>;
     enum Option {
-        EnterMovesOn = 0x1,
+        EnterMovesOn = 0x1, // off: Enter and the arrows are the field's own
         F8Picks = 0x2,
     };
     Q_DECLARE_FLAGS(Options, Option)
