@@ -3,7 +3,6 @@
 
 #include "base/errlog.h"
 #include "db/sqlvalues.h"
-#include "dialogutil.h"
 #include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
@@ -18,18 +17,6 @@ namespace {
 const QString dayFormat = QStringLiteral("yyyy/MM/dd");
 const QString monthFormat = QStringLiteral("yyyy/MM");
 
-QToolButton *monthButton(QWidget *parent, const QString &name, Qt::ArrowType arrow,
-                         const QString &tip)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setArrowType(arrow);
-    b->setAutoRaise(true);
-    b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 } // namespace
 
 frmFgDate &frmFgDate::instance()
@@ -40,63 +27,25 @@ frmFgDate &frmFgDate::instance()
     return *form;
 }
 
-frmFgDate::frmFgDate()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+frmFgDate::frmFgDate() : DesignedDialog(frmFgDateUi::design())
 {
-    setObjectName(QStringLiteral("frmFgDate"));
-    setModal(true);
-    setWindowTitle(QStringLiteral("選取日期"));
-    dialogs::sizeTwips(this, 7050, 5145);
-    setAutoFillBackground(true);
-    QPalette blue = palette();
-    blue.setColor(QPalette::Window, Qt::blue);
-    setPalette(blue);
+    ui.setupUi(this);
 
-    m_imgPrev =
-        monthButton(this, QStringLiteral("imgPrev"), Qt::LeftArrow, QStringLiteral("上個月"));
-    m_imgNext =
-        monthButton(this, QStringLiteral("imgNext"), Qt::RightArrow, QStringLiteral("下個月"));
-    m_label1 = new QLabel(this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setFont(dialogs::designFont(QStringLiteral("Tahoma"), 18, true));
-    m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->setStyleSheet(QStringLiteral("color: yellow; background: blue;"));
-    m_lblDate = new QLabel(this);
-    m_lblDate->setObjectName(QStringLiteral("lblDate"));
-    m_lblDate->setFont(dialogs::designFont(QStringLiteral("Tahoma"), 12));
-    m_lblDate->setAlignment(Qt::AlignCenter);
-    m_lblDate->setStyleSheet(QStringLiteral("color: magenta; background: #e0ffff;"));
-    m_cmdExit = new QPushButton(QStringLiteral("離開"), this);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdExit->setAutoDefault(false);
-    m_fgCal = new FlexGrid(this);
-    m_fgCal->setObjectName(QStringLiteral("fgCal"));
-    m_fgCal->setHeaderClick(FlexGrid::HeaderClick::None);
-    m_fgCal->setSelectMode(FlexGrid::SelectMode::Free);
-    m_fgCal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_fgCal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    dialogs::placeTwips(m_imgPrev, 60, 0, 600, 570);
-    dialogs::placeTwips(m_label1, 690, 30, 2730, 465);
-    dialogs::placeTwips(m_imgNext, 3420, 0, 600, 570);
-    dialogs::placeTwips(m_lblDate, 4050, 210, 2100, 345);
-    dialogs::placeTwips(m_cmdExit, 6150, 60, 885, 525);
-    dialogs::placeTwips(m_fgCal, 30, 570, 6975, 4455);
-
-    connect(m_imgPrev, &QToolButton::clicked, this, [this] { stepMonth(-1); });
-    connect(m_imgNext, &QToolButton::clicked, this, [this] { stepMonth(1); });
-    connect(m_cmdExit, &QPushButton::clicked, this, [this] { hide(); });
-    connect(m_fgCal, &FlexGrid::cellClicked, this,
+    connect(ui.imgPrev, &QToolButton::clicked, this, [this] { stepMonth(-1); });
+    connect(ui.imgNext, &QToolButton::clicked, this, [this] { stepMonth(1); });
+    connect(ui.cmdExit, &QPushButton::clicked, this, [this] { hide(); });
+    connect(ui.fgCal, &FlexGrid::cellClicked, this,
             [this](int row, int col) { fgCal_Click(row, col); });
-    dialogs::installKeyPreview(this, [this](QKeyEvent *event) {
-        if (event->key() != Qt::Key_Escape)
-            return false;
-        m_cmdExit->click();
-        return true;
-    });
 
     DoCalendar(platform::current().now().date());
+}
+
+bool frmFgDate::Form_KeyDown(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    ui.cmdExit->click();
+    return true;
 }
 
 void frmFgDate::DoCalendar(const QDate &pvDate)
@@ -105,22 +54,22 @@ void frmFgDate::DoCalendar(const QDate &pvDate)
         WriteErrLog(QStringLiteral("DoCalendar"), {13, QStringLiteral("日期不正確")});
         return;
     }
-    m_lblDate->setText(pvDate.toString(dayFormat));
+    ui.lblDate->setText(pvDate.toString(dayFormat));
     const QDate first(pvDate.year(), pvDate.month(), 1);
     const int days = pvDate.daysInMonth();
     const int weekday = first.dayOfWeek() % 7; // Sunday 0 .. Saturday 6
 
-    m_fgCal->setRedraw(false);
-    m_fgCal->setCols(7);
-    m_fgCal->setFixedRows(1);
-    m_fgCal->setRows(7);
-    m_fgCal->clear();
-    m_fgCal->setFormatString(QStringLiteral("^週日|^週一|^週二|^週三|^週四|^週五|^週六"));
-    m_fgCal->setTag(pvDate.toString(monthFormat));
+    ui.fgCal->setRedraw(false);
+    ui.fgCal->setCols(7);
+    ui.fgCal->setFixedRows(1);
+    ui.fgCal->setRows(7);
+    ui.fgCal->clear();
+    ui.fgCal->setFormatString(QStringLiteral("^週日|^週一|^週二|^週三|^週四|^週五|^週六"));
+    ui.fgCal->setTag(pvDate.toString(monthFormat));
 
     int row = 1, col = weekday, dayRow = 1, dayCol = weekday;
     for (int day = 1; day <= days; ++day) {
-        m_fgCal->setTextMatrix(row, col, u' ' + QString::number(day));
+        ui.fgCal->setTextMatrix(row, col, u' ' + QString::number(day)); // verbatim
         if (day == pvDate.day()) {
             dayRow = row;
             dayCol = col;
@@ -132,28 +81,29 @@ void frmFgDate::DoCalendar(const QDate &pvDate)
     }
     const int lastRow = col == 0 ? row - 1 : row;
 
-    m_label1->setText(QString::number(pvDate.year()) + QStringLiteral("年 ") +
-                      QString::number(pvDate.month()) + QStringLiteral("月"));
+    // verbatim
+    ui.Label1->setText(QString::number(pvDate.year()) + QStringLiteral("年 ") +
+                       QString::number(pvDate.month()) + QStringLiteral("月"));
 
-    const int width = m_fgCal->width();
+    const int width = ui.fgCal->width();
     for (int c = 0; c < 7; ++c)
-        m_fgCal->setColWidth(c, width / 7);
+        ui.fgCal->setColWidth(c, width / 7);
     // A five-week month leaves its sixth row below the visible area.
-    const int weekHeight = (m_fgCal->height() - m_fgCal->rowHeightAt(0)) / (lastRow == 6 ? 6 : 5);
+    const int weekHeight = (ui.fgCal->height() - ui.fgCal->rowHeightAt(0)) / (lastRow == 6 ? 6 : 5);
     for (int r = 1; r <= 6; ++r)
-        m_fgCal->setRowHeightAt(r, weekHeight);
-    m_fgCal->setRedraw(true);
+        ui.fgCal->setRowHeightAt(r, weekHeight);
+    ui.fgCal->setRedraw(true);
 
-    m_fgCal->setRow(dayRow);
-    m_fgCal->setCol(dayCol);
+    ui.fgCal->setRow(dayRow);
+    ui.fgCal->setCol(dayCol);
 }
 
 void frmFgDate::stepMonth(int months)
 {
-    const QDate shown = QDate::fromString(m_lblDate->text(), dayFormat);
+    const QDate shown = QDate::fromString(ui.lblDate->text(), dayFormat);
     if (!shown.isValid()) {
         WriteErrLog(months > 0 ? QStringLiteral("imgNext_Click") : QStringLiteral("imgPrev_Click"),
-                    {13, QStringLiteral("日期不正確: ") + m_lblDate->text()});
+                    {13, QStringLiteral("日期不正確: ") + ui.lblDate->text()});
         return;
     }
     // addMonths keeps the day or takes the last day of a shorter month.
@@ -164,12 +114,12 @@ void frmFgDate::fgCal_Click(int row, int col)
 {
     if (row < 1 || col < 0)
         return;
-    const QString cell = m_fgCal->textMatrix(row, col).trimmed();
+    const QString cell = ui.fgCal->textMatrix(row, col).trimmed();
     if (cell.isEmpty())
         return;
     const QString picked =
-        m_fgCal->tag() + u'/' + QStringLiteral("%1").arg(cell.toInt(), 2, 10, QLatin1Char('0'));
-    m_lblDate->setText(picked);
+        ui.fgCal->tag() + u'/' + QStringLiteral("%1").arg(cell.toInt(), 2, 10, QLatin1Char('0'));
+    ui.lblDate->setText(picked);
     m_tag = picked;
     hide();
 }
@@ -181,7 +131,7 @@ bool frmFgDate::PickDate(const QVariant &pvDate)
         const std::optional<QDateTime> date = readDateValue(pvDate);
         DoCalendar(date ? date->date() : platform::current().now().date());
     }
-    m_fgCal->setFocus();
+    ui.fgCal->setFocus();
     platform::current().execDialog(*this);
     if (m_tag.isEmpty())
         return false;

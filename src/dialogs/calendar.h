@@ -1,20 +1,17 @@
 // frmFgDate (PickDate): the calendar date picker.
 #pragma once
 
+#include "calendar_ui.h"
+#include "designeddialog.h"
+
 #include <QDate>
-#include <QDialog>
 #include <QString>
 #include <QVariant>
-
-class FlexGrid;
-class QLabel;
-class QPushButton;
-class QToolButton;
 
 // The month calendar: seven weekday columns, Sunday first, a heading row and
 // up to six week rows; a click on a day picks it. Created on first use, then
 // only hidden, so the month shown last stays for the next call.
-class frmFgDate : public QDialog
+class frmFgDate : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -36,16 +33,14 @@ public:
     // picked date as "YYYY/MM/DD".
     QString tag() const { return m_tag; }
 
+protected:
+    bool Form_KeyDown(QKeyEvent *event) override;
+
 private:
     frmFgDate();
     void fgCal_Click(int row, int col);
     void stepMonth(int months);
 
-    QToolButton *m_imgPrev = nullptr;
-    QLabel *m_label1 = nullptr;
-    QToolButton *m_imgNext = nullptr;
-    QLabel *m_lblDate = nullptr;
-    QPushButton *m_cmdExit = nullptr;
-    FlexGrid *m_fgCal = nullptr;
+    frmFgDateUi ui;
     QString m_tag;
 };

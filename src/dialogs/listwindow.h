@@ -1,19 +1,17 @@
 // frmSelect (PickRST): the multi-select list window.
 #pragma once
 
-#include <QDialog>
+#include "designeddialog.h"
+#include "listwindow_ui.h"
+
 #include <QString>
 
-class FlexGrid;
-class QCheckBox;
-class QFrame;
-class QPushButton;
 class QSqlQuery;
 
 // The list window: the rows of a result set in a grid, to confirm one row or
 // just look at, and to save as a CSV file. Created on first use and only
 // hidden afterwards.
-class frmSelect : public QDialog
+class frmSelect : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -31,16 +29,14 @@ public:
     QString PickCode;
     QString PickDscp;
 
+protected:
+    bool Form_KeyDown(QKeyEvent *event) override;
+
 private:
     frmSelect();
     void cmdOK_Click();
     void cmdSave_Click();
 
-    QFrame *m_vsElastic1 = nullptr;
-    FlexGrid *m_fgCode = nullptr;
-    QPushButton *m_cmdSave = nullptr;
-    QCheckBox *m_chkSelectAll = nullptr;
-    QPushButton *m_cmdOK = nullptr;
-    QPushButton *m_cmdCancel = nullptr;
+    frmSelectUi ui;
     bool m_cancelled = true;
 };

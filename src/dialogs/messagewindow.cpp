@@ -25,30 +25,12 @@ using dialogs::placeTwips;
 namespace {
 
 // Designed measures in twips.
-constexpr double formWidth = 6195;
-constexpr double nonClientHeight = 510; // title bar and borders of the designed window
-constexpr double barHeight = 795;
-constexpr double listHeight = 1590;
-constexpr double optionWidth = 960, okWidth = 1440, cancelWidth = 1380;
-constexpr double buttonTop = 90, optionTop = 105, optionLeft = 90, buttonHeight = 615;
-constexpr int shortHeight = 4200, fullHeight = 5910;
-
-QFrame *panel(QWidget *parent, const QString &name)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setFont(dialogs::designFont(QStringLiteral("新細明體"), 14.25, true));
-    b->setAutoDefault(false);
-    return b;
-}
+constexpr double formWidth = frmSureUi::formWidth;
+constexpr double nonClientHeight = frmSureUi::nonClientHeight;
+constexpr double barHeight = frmSureUi::barHeight;
+constexpr double listHeight = frmSureUi::listHeight;
+constexpr double optionWidth = frmSureUi::optionWidth, okWidth = frmSureUi::okWidth,
+                 cancelWidth = frmSureUi::cancelWidth;
 
 } // namespace
 
@@ -60,50 +42,23 @@ frmSure &frmSure::instance()
     return *form;
 }
 
-frmSure::frmSure()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+frmSure::frmSure() : DesignedDialog(frmSureUi::design())
 {
-    setObjectName(QStringLiteral("frmSure"));
-    setModal(true);
-    setFont(dialogs::designFont(QStringLiteral("新細明體"), 12));
+    ui.setupUi(this);
 
-    m_vsElastic2 = panel(this, QStringLiteral("vsElastic2"));
-    m_ela1 = panel(m_vsElastic2, QStringLiteral("ela1"));
-    m_elaMsg = new QLabel(m_ela1);
-    m_elaMsg->setObjectName(QStringLiteral("elaMsg"));
-    m_elaMsg->setTextFormat(Qt::PlainText);
-    m_elaMsg->setWordWrap(true);
-    m_elaMsg->setAlignment(Qt::AlignCenter);
-    m_elaList = panel(m_vsElastic2, QStringLiteral("elaList"));
-    m_fgList = new FlexGrid(m_elaList);
-    m_fgList->setObjectName(QStringLiteral("fgList"));
-    m_elaSure = panel(this, QStringLiteral("elaSure"));
-    m_cmdOption = button(m_elaSure, QStringLiteral("cmdOption"), QStringLiteral("選項"));
-    m_cmdOK = button(m_elaSure, QStringLiteral("cmdOK"), QStringLiteral("確定"));
-    m_cmdCancel = button(m_elaSure, QStringLiteral("cmdCancel"), QStringLiteral("取消"));
-    m_cmdOK->setDefault(true);
-
-    placeTwips(m_elaList, 75, 2850, 6015, listHeight);
-    placeTwips(m_fgList, 75, 90, 5835, 1410);
-    placeTwips(m_cmdOption, optionLeft, optionTop, optionWidth, buttonHeight);
-    placeTwips(m_cmdOK, 2190, buttonTop, okWidth, buttonHeight);
-    placeTwips(m_cmdCancel, 4140, buttonTop, cancelWidth, buttonHeight);
-    m_cmdOption->hide();
-
-    connect(m_cmdOK, &QPushButton::clicked, this, [this] { press(true, false); });
-    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { press(false, false); });
-    connect(m_cmdOption, &QPushButton::clicked, this, [this] { press(true, true); });
+    connect(ui.cmdOK, &QPushButton::clicked, this, [this] { press(true, false); });
+    connect(ui.cmdCancel, &QPushButton::clicked, this, [this] { press(false, false); });
+    connect(ui.cmdOption, &QPushButton::clicked, this, [this] { press(true, true); });
 
     Form_Load();
 }
 
 void frmSure::Form_Load()
 {
-    m_elaMsg->clear();
-    m_fgList->setRows(0);
-    m_fgList->setCols(0);
-    m_elaList->hide();
+    ui.elaMsg->clear();
+    ui.fgList->setRows(0);
+    ui.fgList->setCols(0);
+    ui.elaList->hide();
     arrange(false, true);
 }
 
@@ -111,7 +66,7 @@ bool frmSure::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         platform::current().processEvents();
-    return QDialog::event(event);
+    return DesignedDialog::event(event);
 }
 
 // The button bar sits at the bottom of the window and the message area fills
@@ -121,15 +76,15 @@ void frmSure::arrange(bool listVisible, bool messageVisible)
     const double clientHeight = m_formHeight - nonClientHeight;
     const double upperHeight = clientHeight - barHeight;
     dialogs::sizeTwips(this, formWidth, clientHeight);
-    placeTwips(m_vsElastic2, 0, 0, formWidth, upperHeight);
-    placeTwips(m_elaSure, 0, upperHeight, formWidth, barHeight);
+    placeTwips(ui.vsElastic2, 0, 0, formWidth, upperHeight);
+    placeTwips(ui.elaSure, 0, upperHeight, formWidth, barHeight);
 
     const double messageHeight = listVisible ? upperHeight - listHeight - 100 : upperHeight - 100;
-    placeTwips(m_ela1, 60, 60, 6060, messageHeight);
-    placeTwips(m_elaMsg, 75, 75, 6060 - 150, messageHeight - 150);
-    m_ela1->setVisible(messageVisible);
-    m_elaList->setVisible(listVisible);
-    m_elaList->raise();
+    placeTwips(ui.ela1, 60, 60, 6060, messageHeight);
+    placeTwips(ui.elaMsg, 75, 75, 6060 - 150, messageHeight - 150);
+    ui.ela1->setVisible(messageVisible);
+    ui.elaList->setVisible(listVisible);
+    ui.elaList->raise();
 }
 
 void frmSure::press(bool result, bool option)
@@ -148,19 +103,19 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
     platform::current().processEvents();
     QString shown = pvMsg;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_elaMsg->setText(shown);
+    ui.elaMsg->setText(shown);
     if (pRST)
         PickRST(*pRST);
 
-    const bool listVisible = m_fgList->rows() > 0 && m_fgList->cols() != 1;
+    const bool listVisible = ui.fgList->rows() > 0 && ui.fgList->cols() != 1;
     const bool messageVisible = !pvMsg.trimmed().isEmpty();
 
-    m_cmdOK->setText(pvButtonOKTitle);
-    m_cmdCancel->setText(pvButtonCancelTitle);
+    ui.cmdOK->setText(pvButtonOKTitle);
+    ui.cmdCancel->setText(pvButtonCancelTitle);
     const bool withOption = !pvButtonOptionTitle.isEmpty();
     if (withOption)
-        m_cmdOption->setText(pvButtonOptionTitle);
-    m_cmdOption->setVisible(withOption);
+        ui.cmdOption->setText(pvButtonOptionTitle);
+    ui.cmdOption->setVisible(withOption);
 
     BUTTONOPTION = false;
     setWindowTitle(pvTitle);
@@ -171,56 +126,57 @@ bool frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QStrin
         b->move(TwipsToPixelsX(left), b->y());
     };
     if (pvReturn.toUpper() == QLatin1String("N")) {
-        m_cmdCancel->hide();
-        placeLeft(m_cmdOK, (barWidth - okWidth) / 2);
+        ui.cmdCancel->hide();
+        placeLeft(ui.cmdOK, (barWidth - okWidth) / 2);
     } else {
-        m_cmdCancel->show();
+        ui.cmdCancel->show();
         if (!withOption) {
             const double gap = std::trunc(barWidth - okWidth - cancelWidth);
             const double okLeft = gap / 3;
-            placeLeft(m_cmdOK, okLeft);
-            placeLeft(m_cmdCancel, 2 * okLeft + okWidth);
+            placeLeft(ui.cmdOK, okLeft);
+            placeLeft(ui.cmdCancel, 2 * okLeft + okWidth);
         } else {
             const double gap =
                 std::trunc((barWidth - okWidth - cancelWidth - optionWidth - 10) / 3);
-            placeLeft(m_cmdOption, 10);
-            placeLeft(m_cmdOK, 10 + optionWidth + gap);
-            placeLeft(m_cmdCancel, 10 + optionWidth + okWidth + 2 * gap);
+            placeLeft(ui.cmdOption, 10);
+            placeLeft(ui.cmdOK, 10 + optionWidth + gap);
+            placeLeft(ui.cmdCancel, 10 + optionWidth + okWidth + 2 * gap);
         }
     }
 
-    m_formHeight = m_fgList->rows() == 0 && pbShortSize ? shortHeight : fullHeight;
+    m_formHeight =
+        ui.fgList->rows() == 0 && pbShortSize ? frmSureUi::shortHeight : frmSureUi::fullHeight;
     arrange(listVisible, messageVisible);
     CenterForm(this);
 
-    m_cmdOK->setFocus();
+    ui.cmdOK->setFocus();
     platform::current().execDialog(*this);
     return m_result;
 }
 
 void frmSure::PickRST(QSqlQuery &pRST)
 {
-    m_fgList->setRedraw(false);
-    m_fgList->setCols(1);
-    m_fgList->setRows(0);
-    m_fgList->setFixedCols(0);
+    ui.fgList->setRedraw(false);
+    ui.fgList->setCols(1);
+    ui.fgList->setRows(0);
+    ui.fgList->setFixedCols(0);
     bool more = pRST.isActive() && (pRST.isValid() || pRST.next());
     if (more) {
         const QSqlRecord fields = pRST.record();
         for (int i = 0; i < fields.count(); ++i)
-            m_fgList->addItem(fields.fieldName(i));
-        m_fgList->setFixedCols(1);
+            ui.fgList->addItem(fields.fieldName(i));
+        ui.fgList->setFixedCols(1);
         while (more) {
-            const int col = m_fgList->cols();
-            m_fgList->setCols(col + 1);
-            m_fgList->setColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
+            const int col = ui.fgList->cols();
+            ui.fgList->setCols(col + 1);
+            ui.fgList->setColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
             for (int i = 0; i < fields.count(); ++i)
-                m_fgList->setTextMatrix(i, col, plainFieldText(pRST.value(i)));
+                ui.fgList->setTextMatrix(i, col, plainFieldText(pRST.value(i)));
             more = pRST.next();
         }
-        m_fgList->autoSize(0, m_fgList->cols() - 1);
+        ui.fgList->autoSize(0, ui.fgList->cols() - 1);
     }
-    m_fgList->setRedraw(true);
+    ui.fgList->setRedraw(true);
     if (pRST.lastError().isValid())
         WriteErrLog(QStringLiteral("frmSure_PickRST"), db::errorOf(pRST.lastError()));
 }

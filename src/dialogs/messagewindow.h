@@ -1,19 +1,17 @@
 // frmSure, SHOWMSG: the message and confirmation window.
 #pragma once
 
-#include <QDialog>
+#include "designeddialog.h"
+#include "messagewindow_ui.h"
+
 #include <QString>
 
-class FlexGrid;
-class QFrame;
-class QLabel;
-class QPushButton;
 class QSqlQuery;
 
 // The message window: a message with one, two or three buttons and, under
 // it, an optional result set laid out across. Created on first use and only
 // hidden afterwards.
-class frmSure : public QDialog
+class frmSure : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -47,17 +45,9 @@ private:
     void arrange(bool listVisible, bool messageVisible);
     void press(bool result, bool option);
 
-    QFrame *m_vsElastic2 = nullptr;
-    QFrame *m_ela1 = nullptr;
-    QLabel *m_elaMsg = nullptr;
-    QFrame *m_elaList = nullptr;
-    FlexGrid *m_fgList = nullptr;
-    QFrame *m_elaSure = nullptr;
-    QPushButton *m_cmdOption = nullptr;
-    QPushButton *m_cmdOK = nullptr;
-    QPushButton *m_cmdCancel = nullptr;
+    frmSureUi ui;
     bool m_result = false;
-    int m_formHeight = 5910;
+    int m_formHeight = frmSureUi::fullHeight;
 };
 
 // Shows a notice ("N" in any case: OK alone) or a question (OK and Cancel) in

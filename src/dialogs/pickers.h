@@ -1,18 +1,19 @@
 // frmCode, frmCombo (ShowPick, FGLoad_NoRedraw): the code pickers.
 #pragma once
 
-#include <QDialog>
+#include "designeddialog.h"
+#include "pickers_ui.h"
+
 #include <QPointer>
 #include <QString>
 
 class FlexGrid;
 class QLineEdit;
-class QPushButton;
 
 // The code picker: a two-column list (code, description) from a query; a pick
 // fills the code field and, when given, the description field. Created on
 // first use and only hidden afterwards, unless its close box closes it.
-class frmCode : public QDialog
+class frmCode : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -34,13 +35,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool Form_KeyDown(QKeyEvent *event) override;
 
 private:
     frmCode();
     void pickCurrentRow();
 
     static QPointer<frmCode> s_form;
-    FlexGrid *m_fgCode = nullptr;
+    frmCodeUi ui;
     QPointer<QLineEdit> m_ptxt1;
     QPointer<QLineEdit> m_ptxt2;
     bool m_closed = false;
@@ -48,7 +50,7 @@ private:
 
 // The list picker: a one-column list from a query; a pick fills one field.
 // Created on first use and only hidden afterwards.
-class frmCombo : public QDialog
+class frmCombo : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -61,15 +63,14 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool Form_KeyDown(QKeyEvent *event) override;
 
 private:
     frmCombo();
     void pick();
     void cmdBottom_Click();
 
-    FlexGrid *m_fgCode = nullptr;
-    QPushButton *m_cmdBottom = nullptr;
-    QPushButton *m_cmdCancel = nullptr;
+    frmComboUi ui;
     QPointer<QLineEdit> m_ptxt;
     bool m_picked = false;
 };

@@ -1,4 +1,4 @@
-// LoadFG, FGLoad, FGLoadRST, FGLoadRow: filling list grids from the database.
+// LoadFG, FGLoad, FGLoadRST, FGLoadRow, addRecordRows: filling list grids from the database.
 #include "gridloading.h"
 
 #include "base/appcontext.h"
@@ -131,12 +131,9 @@ bool loadBelowFixedRows(FlexGrid *grid, const QString &pvSQL, bool showDates,
         grid->setRedraw(false);
         grid->setRows(grid->fixedRows());
         if (query.next()) {
-            RecordReader reader(query, showDates);
             grid->setCols(query.record().count());
-            do {
-                addRecord(grid, reader.cells(query));
-            } while (query.next());
-            failed = fetchFailed(query, err);
+            addRecordRows(grid, query, showDates, -1, err);
+            failed = err.isSet();
             loaded = !failed;
         } else {
             failed = fetchFailed(query, err);
@@ -152,6 +149,20 @@ bool loadBelowFixedRows(FlexGrid *grid, const QString &pvSQL, bool showDates,
 }
 
 } // namespace
+
+int addRecordRows(FlexGrid *grid, QSqlQuery &query, bool showDates, int beforeRow, ErrInfo &err)
+{
+    if (!query.isValid() || !grid)
+        return 0;
+    RecordReader reader(query, showDates);
+    int added = 0;
+    do {
+        addRecord(grid, reader.cells(query), beforeRow < 0 ? -1 : beforeRow + added);
+        ++added;
+    } while (query.next());
+    fetchFailed(query, err);
+    return added;
+}
 
 bool LoadFG(FlexGrid *grid, const QString &pvSQL)
 {
@@ -187,11 +198,8 @@ bool FGLoadRST(FlexGrid *grid, QSqlQuery &pRST)
         grid->setColDataType(i, fieldTypeCode(pRST, i));
     for (int i = 0; i < n; ++i)
         grid->setTextMatrix(0, i, record.fieldName(i));
-    RecordReader reader(pRST, false);
-    do {
-        addRecord(grid, reader.cells(pRST));
-    } while (pRST.next());
-    const bool failed = fetchFailed(pRST, err);
+    addRecordRows(grid, pRST, false, -1, err);
+    const bool failed = err.isSet();
     if (failed)
         WriteErrLog(QStringLiteral("FGLoadRST"), err);
     grid->setRedraw(true);
@@ -202,7 +210,7 @@ bool FGLoadRow(FlexGrid *grid, const QString &pvSQL)
 {
     if (!grid || grid->row() < 0)
         return false;
-    const QString label = QStringLiteral("basADOFG_FGLoadRow");
+    const QString label = QStringLiteral("basADOFG_FGLoadRow"); // verbatim
     ErrInfo err;
     QSqlQuery query;
     if (!runOnMain(pvSQL, query, err)) {
@@ -219,21 +227,16 @@ bool FGLoadRow(FlexGrid *grid, const QString &pvSQL)
         return false;
     }
 
-    int p = grid->row();
+    const int p = grid->row();
     grid->removeItem(p);
-    RecordReader reader(query, false);
-    do {
-        addRecord(grid, reader.cells(query), p);
-        ++p;
-    } while (query.next());
-    if (fetchFailed(query, err)) {
+    const int added = addRecordRows(grid, query, false, p, err);
+    query.finish();
+    if (err.isSet()) {
         WriteErrLog(label, err);
-        query.finish();
         grid->setRedraw(true);
         return false;
     }
-    grid->setRow(p - 1);
-    query.finish();
+    grid->setRow(p + added - 1);
     grid->setRedraw(true);
     return true;
 }

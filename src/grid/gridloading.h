@@ -1,10 +1,11 @@
-// LoadFG, FGLoad, FGLoadRST, FGLoadRow: filling list grids from the database.
+// LoadFG, FGLoad, FGLoadRST, FGLoadRow, addRecordRows: filling list grids from the database.
 #pragma once
 
 #include <QString>
 
 class FlexGrid;
 class QSqlQuery;
+struct ErrInfo;
 
 // Filling list grids from the database: one row per record, one column per
 // field in select-list order, every loaded row marked 9, drawing suspended
@@ -31,3 +32,10 @@ bool FGLoadRST(FlexGrid *grid, QSqlQuery &pRST);
 // the last of them becomes current. False, with the row kept, when there is
 // no current row or the query finds nothing.
 bool FGLoadRow(FlexGrid *grid, const QString &pvSQL);
+
+// The loop every loader shares: the records from the query's current one to
+// its end, each added as a row (before beforeRow, or at the end when it is
+// below 0) and marked 9; with showDates, date fields as LoadFG shows them.
+// Answers the rows added; a failed fetch leaves its error in err. Drawing and
+// the error trap are the caller's.
+int addRecordRows(FlexGrid *grid, QSqlQuery &query, bool showDates, int beforeRow, ErrInfo &err);

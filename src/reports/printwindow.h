@@ -1,27 +1,22 @@
 // frmPrint: the report preview window, its page stamps and its exports.
 #pragma once
 
-#include <QDialog>
+#include "dialogs/designeddialog.h"
+#include "printwindow_ui.h"
+
 #include <QImage>
 #include <QString>
 
 #include <optional>
 
 class FlexGrid;
-class QFrame;
-class QPushButton;
-class QScrollArea;
 class ReportDocument;
-
-namespace printwindow {
-class PageView;
-}
 
 // frmPrint, the window every printed report is shown in before it goes to the
 // printer. A report routine resets it, builds the document on vsp(), copies
 // its lines into the export grid with AddFGLine and shows it; ending the
 // document stamps every page with the header and footer.
-class frmPrint : public QDialog
+class frmPrint : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -33,8 +28,8 @@ public:
     QString fvHeader;
     QString fvProgID;
 
-    ReportDocument *vsp() const { return m_vsp; }
-    FlexGrid *fgList() const { return m_fgList; }
+    ReportDocument *vsp() const { return ui.vsp; }
+    FlexGrid *fgList() const { return ui.fgList; }
     // The page view a screen reader reads: its description is the text of
     // the page shown.
     QWidget *pageView() const;
@@ -80,23 +75,7 @@ private:
     void pageChanged();
     QString chooseFile(const QString &title, const QString &filter);
 
-    ReportDocument *m_vsp = nullptr;
-    FlexGrid *m_fgList = nullptr;
-    QFrame *m_vsFrame = nullptr;
-    QScrollArea *m_elaMin = nullptr;
-    printwindow::PageView *m_page = nullptr;
+    frmPrintUi ui;
     QImage m_imgLogo;
     bool m_disposable = false;
-
-    QPushButton *m_cmdSetupPrinter = nullptr;
-    QPushButton *m_cmdFirst = nullptr;
-    QPushButton *m_cmdPrevious = nullptr;
-    QPushButton *m_cmdNext = nullptr;
-    QPushButton *m_cmdLast = nullptr;
-    QPushButton *m_cmdSaveXLS = nullptr;
-    QPushButton *m_cmdSaveDoc = nullptr;
-    QPushButton *m_cmdSavePDF = nullptr;
-    QPushButton *m_cmdPrintPage = nullptr;
-    QPushButton *m_cmdPrint = nullptr;
-    QPushButton *m_cmdExit = nullptr;
 };

@@ -30,11 +30,11 @@ QString frmPrint::suggestedName() const
 QList<QStringList> frmPrint::exportRows() const
 {
     QList<QStringList> rows;
-    const int cols = m_fgList->cols();
-    for (int r = 0; r < m_fgList->rows(); ++r) {
+    const int cols = ui.fgList->cols();
+    for (int r = 0; r < ui.fgList->rows(); ++r) {
         QStringList cells;
         for (int c = 0; c < cols; ++c)
-            cells << m_fgList->textMatrix(r, c);
+            cells << ui.fgList->textMatrix(r, c);
         rows << cells;
     }
     return rows;
@@ -59,7 +59,7 @@ void frmPrint::cmdSaveDoc_Click()
     if (file.isEmpty())
         return;
     QString error;
-    if (!m_fgList->saveCsv(file, &error))
+    if (!ui.fgList->saveCsv(file, &error))
         WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"),
                     failure(exportFailedText(file, error)));
 }
@@ -75,9 +75,9 @@ void frmPrint::cmdSaveXLS_Click()
     // The sample is read where it lies and the result replaces the file only
     // once it is complete; a failure keeps the file that was there.
     if (!QFile::exists(sample))
-        Save2XLS(rows, m_fgList->cols(), file);
+        Save2XLS(rows, ui.fgList->cols(), file);
     else
-        Save2SampleXLS(rows, m_fgList->cols(), file, sample);
+        Save2SampleXLS(rows, ui.fgList->cols(), file, sample);
     // The save dialog may have moved the current folder.
     QDir::setCurrent(platform::programFolder());
 }
@@ -89,7 +89,7 @@ void frmPrint::cmdSavePDF_Click()
     if (file.isEmpty())
         return;
     QString error;
-    if (!m_vsp->writePdf(file, &error))
+    if (!ui.vsp->writePdf(file, &error))
         WriteErrLog(QStringLiteral("frmPrint_cmdSavePDF_Click"),
                     failure(exportFailedText(file, error)));
 }

@@ -1,10 +1,10 @@
 // ReportProgress: the progress window of a long report.
 #pragma once
 
+#include "reportprogress_ui.h"
+
 #include <QElapsedTimer>
 #include <QString>
-
-#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -20,7 +20,7 @@ public:
 
     bool step(int done, int total);
     bool wasCancelled() const { return m_cancelled; }
-    QProgressDialog *window() const { return m_dialog.get(); }
+    QProgressDialog *window() const { return ui.window.get(); }
 
     // How long a report runs before the window shows (tests use 0).
     static int showAfterMs;
@@ -30,6 +30,6 @@ private:
     QString m_title;
     QElapsedTimer m_clock;
     qint64 m_lastEvents = 0;
-    std::unique_ptr<QProgressDialog> m_dialog;
+    ReportProgressUi ui;
     bool m_cancelled = false;
 };

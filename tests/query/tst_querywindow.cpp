@@ -1,7 +1,7 @@
-#include "modal.h"
 #include "base/appcontext.h"
 #include "dialogs/messagebar.h"
 #include "fixture.h"
+#include "modal.h"
 #include "query/querywindow.h"
 #include "scriptedplatform.h"
 #include "testdb.h"
@@ -91,6 +91,7 @@ private slots:
     void nothingFound_data() { addDatabaseKindRows(); }
     void nothingFound();
     void closeAndEscape();
+    void pickers();
 };
 
 void TestQueryWindow::layout_data()
@@ -305,6 +306,33 @@ void TestQueryWindow::closeAndEscape()
     confirmed = fx.run([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); }, where);
     QVERIFY(!confirmed);
     QCOMPARE(where, QStringLiteral("old"));
+}
+
+void TestQueryWindow::pickers()
+{
+    Fixture fx(QStringLiteral("sqlite"));
+    QVERIFY2(fx.error.isEmpty(), qPrintable(fx.error));
+    QVERIFY(ticketfixture::insertCodes());
+    QString where;
+    QStringList opened;
+    fx.run(
+        [&](QWidget *w) {
+            // The pickers are only recorded from here on.
+            fx.platform.execDialogs = false;
+            const qsizetype before = fx.platform.dialogs.size();
+            // This screen has no F8, and the number fields have no picker.
+            QTest::keyClick(edit(w, "txtTKType"), Qt::Key_F8);
+            QTest::mouseDClick(edit(w, "txtTKNoB"), Qt::LeftButton);
+            for (const char *name : {"txtTKType", "txtStoreID", "txtTKDateB", "txtTKDateE"})
+                QTest::mouseDClick(edit(w, name), Qt::LeftButton);
+            for (qsizetype i = before; i < fx.platform.dialogs.size(); ++i)
+                opened << fx.platform.dialogs.at(i).objectName;
+            child<QPushButton>(w, "cmdCancel")->click();
+        },
+        where);
+    QVERIFY(!fx.script.missed);
+    QCOMPARE(opened, (QStringList{QStringLiteral("frmCode"), QStringLiteral("frmCombo"),
+                                  QStringLiteral("frmFgDate"), QStringLiteral("frmFgDate")}));
 }
 
 QTEST_MAIN(TestQueryWindow)

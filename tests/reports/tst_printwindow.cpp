@@ -218,6 +218,8 @@ void TestPrintWindow::printingGoesThroughThePlatform()
 
     buildPages(w, 3, QStringLiteral("列印"));
     w.cmdPrint_Click();
+    QCOMPARE(platform.pointers, (QList<platform::MousePointer>{platform::MousePointer::Hourglass,
+                                                               platform::MousePointer::Default}));
     QCOMPARE(platform.printouts.size(), 1);
     QCOMPARE(platform.printouts[0].pages, 3);
     QCOMPARE(pdfPages(platform.printouts[0].pdf).size(), 3);
@@ -240,9 +242,16 @@ void TestPrintWindow::printingGoesThroughThePlatform()
     QCOMPARE(platform.printouts.size(), 3);
     QCOMPARE(platform.printouts[2].pages, 3);
 
-    // A refusing printer is reported under the button's label.
+    // A refusing printer is reported under the button's label, with the
+    // pointer back before the box.
     platform.printerFails = true;
+    QList<platform::MousePointer> pointerAtBox;
+    platform.onBox = [&](const ScriptedPlatform::Box &) {
+        pointerAtBox << platform.pointers.last();
+    };
     w.cmdPrint_Click();
+    platform.onBox = {};
+    QCOMPARE(pointerAtBox, QList<platform::MousePointer>{platform::MousePointer::Default});
     QVERIFY(platform.errorLog().contains(QStringLiteral("cmdPrint_Click")));
     QVERIFY(button(w, "cmdPrint")->isEnabled());
     w.cmdPrintPage_Click();

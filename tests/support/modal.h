@@ -1,3 +1,4 @@
+// ModalScript, child: driving our own modal windows from a test.
 #pragma once
 
 #include <QApplication>
