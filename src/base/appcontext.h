@@ -79,10 +79,8 @@ struct AppContext
 
     QWidget *MainForm = nullptr;
 
-    // Scratch fields: nothing carries from one operation to the next.
+    // The last message shown, for the log and the tests.
     QString LastMsg;
-    QString CurSQL;
-    QVariant TmpValue;
 };
 
 AppContext &app();

@@ -33,7 +33,7 @@ void runAPLog(const QString &progID, const QString &actionID, const QString &log
               const QString *remark)
 {
     db::Connection *conn = app().MainConnection.get();
-    ErrInfo err{91, QStringLiteral("資料庫尚未連線")};
+    ErrInfo err = db::notConnected();
     const QString sql = conn ? buildAPLogSQL(*conn, progID, actionID, logMsg, remark)
                              : buildAPLogSQL(progID, actionID, logMsg, remark);
     // The connection has already waited out other workstations' locks; a

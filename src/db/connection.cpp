@@ -145,7 +145,7 @@ void SetDBType(const db::Connection *connection, const QString &connectionString
 {
     const db::Connection *conn = connection ? connection : app().MainConnection.get();
     if (!conn) {
-        WriteErrLog(QStringLiteral("basADODB_SetDBType"), {91, QStringLiteral("資料庫尚未連線")});
+        WriteErrLog(QStringLiteral("basADODB_SetDBType"), db::notConnected());
         return;
     }
     const QString cs = connectionString.isEmpty() ? conn->connectionString() : connectionString;

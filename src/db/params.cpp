@@ -6,12 +6,6 @@
 #include "base/errlog.h"
 #include "sqlvalues.h"
 
-namespace {
-
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
-
-} // namespace
-
 QString paramReadSQL(const QString &paramID)
 {
     QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
@@ -51,7 +45,7 @@ bool getParamValue(const QString &paramID, QString &value)
     const QString sql = paramReadSQL(paramID);
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
-        WriteErrLogQuiet(QStringLiteral("getParamValue"), notConnected);
+        WriteErrLogQuiet(QStringLiteral("getParamValue"), db::notConnected());
         return false;
     }
     QSqlQuery q;
@@ -70,7 +64,7 @@ bool SetParamValue(const QString &paramID, const QString &value)
 {
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
-        WriteErrLog(QStringLiteral("SetParamValue"), notConnected);
+        WriteErrLog(QStringLiteral("SetParamValue"), db::notConnected());
         return false;
     }
     int rows = 0;
@@ -106,7 +100,7 @@ bool DelByRNo(const QString &tableName, qint64 rno, ErrInfo &err)
         return false;
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
-        err = notConnected;
+        err = db::notConnected();
         return false;
     }
     return DelByRNo(*conn, tableName, rno, err);

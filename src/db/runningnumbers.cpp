@@ -12,8 +12,6 @@
 
 namespace {
 
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
-
 enum class Method { StoredProcedure, Table, PostgresFunction };
 
 // Draws under the row lock; false with err on any failure. inserted tells
@@ -61,7 +59,7 @@ bool getNoNext(const QString &series, const QString &key, QString &numberText, q
                ErrInfo *failure)
 {
     db::Connection *conn = app().MainConnection.get();
-    ErrInfo err = notConnected;
+    ErrInfo err = db::notConnected();
     QVariantMap outputs;
     if (!conn || !conn->callProcedure(QStringLiteral("getNoNext"), {series, key}, outputs, &err)) {
         WriteErrLogQuiet(QStringLiteral("getNoNext"), err);
@@ -80,9 +78,9 @@ bool getNoMDB(const QString &series, const QString &key, qint64 &number, QString
 {
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
-        WriteErrLogQuiet(QStringLiteral("getNoMDB"), notConnected);
+        WriteErrLogQuiet(QStringLiteral("getNoMDB"), db::notConnected());
         if (failure)
-            *failure = notConnected;
+            *failure = db::notConnected();
         return false;
     }
     ErrInfo err;
@@ -134,7 +132,7 @@ bool getXXNo(const QString &series, const QString &key, qint64 &number, QString 
         const QString sql = QStringLiteral("Select * From getnonext( ") + QuotText(series) +
                             QStringLiteral(", ") + QuotText(key) + QStringLiteral(" )");
         QSqlQuery q;
-        ErrInfo err = notConnected;
+        ErrInfo err = db::notConnected();
         if (!c.MainConnection || !c.MainConnection->select(sql, q, &err)) {
             WriteErrLogQuiet(QStringLiteral("basADODB_getXXNo"), err);
             if (failure)

@@ -1,6 +1,8 @@
 // QuotText, QuotDate, dateAddSep, DBDateSave, DBDateDisp, readDateValue: texts and dates in SQL.
 #include "sqlvalues.h"
 
+#include "base/numbers.h"
+
 #include "base/appcontext.h"
 
 #include <QRegularExpression>
@@ -24,14 +26,6 @@ std::optional<QDate> readDayText(const QString &text)
 bool isValidDayText(const QString &text)
 {
     return readDayText(text).has_value();
-}
-
-// The leading decimal number of a text, 0 when it does not start with one.
-int leadingNumber(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 QString two(int n)
@@ -167,7 +161,7 @@ QString DBDateSave(const QString &text)
     if (calendar == QLatin1String("CC/MM/DD")) {
         if (text.size() != 8)
             return {};
-        const QString candidate = QString::number(leadingNumber(t.left(2)) + 1911) + u'/' +
+        const QString candidate = QString::number(int(leadingNumber(t.left(2))) + 1911) + u'/' +
                                   t.mid(3, 2) + u'/' + t.right(2);
         return isValidDayText(candidate) ? candidate : QString();
     }

@@ -5,8 +5,8 @@
 #include "base/errlog.h"
 #include "db/sqlvalues.h"
 #include "fieldtext.h"
-#include "platform/dbconnection.h"
 #include "flexgrid/flexgrid.h"
+#include "platform/dbconnection.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -15,14 +15,13 @@
 
 namespace {
 
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
 constexpr int LoadedMark = 9;
 
 bool runOnMain(const QString &sql, QSqlQuery &query, ErrInfo &err)
 {
     db::Connection *connection = app().MainConnection.get();
     if (!connection) {
-        err = notConnected;
+        err = db::notConnected();
         return false;
     }
     return connection->select(sql, query, &err);

@@ -1,6 +1,7 @@
 // fmQV310: the ticket issue screen.
 #pragma once
 
+#include "issuescreen_ui.h"
 #include "tickets/issuesession.h"
 
 #include <QWidget>
@@ -43,10 +44,10 @@ public:
     bool dataPageShowing() const;
     void showPage(Page page);
 
-    QLabel *lblHead(int index) const { return m_lblHead[index]; }
-    MessageBar *elaMsg() const { return m_elaMsg; }
-    FlexGrid *fgList() const { return m_fgList; }
-    FlexGrid *fgItem() const { return m_fgItem; }
+    QLabel *lblHead(int index) const { return m_ui.lblHead[index]; }
+    MessageBar *elaMsg() const { return m_ui.elaMsg; }
+    FlexGrid *fgList() const { return m_ui.fgList; }
+    FlexGrid *fgItem() const { return m_ui.fgItem; }
 
     // Shell and modes.
     void InitForm();
@@ -139,12 +140,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildHeader();
-    QWidget *buildCommandColumn();
-    QWidget *buildDataPage();
-    QWidget *buildListPage();
-    void buildStatusBand();
-    void setUpGrids();
     void connectHandlers();
     void connectEditHandlers();
     void connectPrintHandlers();
@@ -161,52 +156,7 @@ private:
     bool m_loaded = false;
     bool m_listLoading = false;
 
-    QLabel *m_lblHead[3] = {};
-    QLabel *m_lblMode = nullptr;
-    MessageBar *m_elaMsg = nullptr;
-    QLabel *m_lblStatus = nullptr;
-    QTabWidget *m_tabPage = nullptr;
-    QTabWidget *m_tabItem = nullptr;
-
-    QPushButton *m_cmdAddnew = nullptr;
-    QPushButton *m_cmdQuery = nullptr;
-    QPushButton *m_cmdUpdate = nullptr;
-    QPushButton *m_cmdDelete = nullptr;
-    QPushButton *m_cmdPrint = nullptr;
-    QPushButton *m_cmdBrowse = nullptr;
-    QPushButton *m_cmdPrevious = nullptr;
-    QPushButton *m_cmdNext = nullptr;
-    QPushButton *m_cmdFirst = nullptr;
-    QPushButton *m_cmdLast = nullptr;
-    QPushButton *m_cmdExec = nullptr;
-    QPushButton *m_cmdCancel = nullptr;
-    QPushButton *m_cmdExit = nullptr;
-    QPushButton *m_cmdDetail = nullptr;
-    QPushButton *m_cmdPrint1 = nullptr;
-    QCheckBox *m_CheckQueryAll = nullptr;
-
-    QLineEdit *m_txtCSNO = nullptr;
-    QLineEdit *m_txtTKType = nullptr;
-    QLineEdit *m_txtTKDscp = nullptr;
-    QLineEdit *m_txtStoreID = nullptr;
-    QLineEdit *m_txtTKDate = nullptr;
-    QLineEdit *m_txtTKValidDate = nullptr;
-    QLineEdit *m_txtTKNoB = nullptr;
-    QLineEdit *m_txtTKNoE = nullptr;
-    QLineEdit *m_txtRemark = nullptr;
-    QLineEdit *m_txtTKCount = nullptr;
-    QLineEdit *m_txtSaleCount = nullptr;
-    QLineEdit *m_txtUseCount = nullptr;
-    QLineEdit *m_txtStockCount = nullptr;
-    QLineEdit *m_txtRNo = nullptr;
-    QLineEdit *m_txtTKPrice = nullptr;
-    QLineEdit *m_txtTKCount2 = nullptr;
-    QLineEdit *m_txtSaleCount2 = nullptr;
-    QLineEdit *m_txtUseCount2 = nullptr;
-    QLineEdit *m_txtStockCount2 = nullptr;
-
-    FlexGrid *m_fgList = nullptr;
-    FlexGrid *m_fgItem = nullptr;
+    fmQV310Ui m_ui;
 
     // Entry.
     void connectEntryHandlers();
@@ -221,8 +171,6 @@ private:
     void showCheck(const BatchCheckResult &check);
     // What a save that did not land tells the user.
     void showUnsaved(const SaveResult &result, const QString &label);
-    // Look-up.
-    QPushButton *m_cmdLookup = nullptr;
     // Printing.
     frmPrint *m_frmPrint = nullptr;
 };

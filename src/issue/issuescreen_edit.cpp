@@ -13,6 +13,7 @@
 #include "dialogs/messagebar.h"
 #include "dialogs/messagewindow.h"
 #include "fields/fieldbehaviour.h"
+#include "fields/hourglass.h"
 #include "flexgrid/flexgrid.h"
 #include "platform/dbconnection.h"
 #include "platform/platform.h"
@@ -25,17 +26,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
-
-class Hourglass
-{
-public:
-    Hourglass() { platform::current().setMousePointer(platform::MousePointer::Hourglass); }
-    ~Hourglass() { platform::current().setMousePointer(platform::MousePointer::Default); }
-};
-
-} // namespace
-
 void fmQV310::cmdExec_Click()
 {
     // F2 confirms from inside a field whose leaving check has not run; a
@@ -43,18 +33,18 @@ void fmQV310::cmdExec_Click()
     if ((m_session.mode() == ScreenMode::AddNew || m_session.mode() == ScreenMode::Update) &&
         !commitFieldEntries())
         return;
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     Hourglass busy;
-    m_cmdExec->setEnabled(false);
+    m_ui.cmdExec->setEnabled(false);
     switch (m_session.mode()) {
     case ScreenMode::AddNew:
         if (ExecAddNew()) {
             RefreshFGListRow();
             SetBrowseMode();
             // After the mode, which empties the bar.
-            m_elaMsg->setText(LocalMsg(QStringLiteral("ADDED")));
+            m_ui.elaMsg->setText(LocalMsg(QStringLiteral("ADDED")));
         } else {
-            m_cmdExec->setEnabled(true);
+            m_ui.cmdExec->setEnabled(true);
         }
         break;
     case ScreenMode::Update:
@@ -62,29 +52,29 @@ void fmQV310::cmdExec_Click()
             RefreshFGListRow();
             ExecLockRelease();
             SetBrowseMode();
-            m_elaMsg->setText(LocalMsg(QStringLiteral("UPDATED")));
+            m_ui.elaMsg->setText(LocalMsg(QStringLiteral("UPDATED")));
         } else {
             ExecLockRelease();
             app().LastMsg = LocalMsg(QStringLiteral("ErrorIO"));
-            m_elaMsg->setText(app().LastMsg);
-            m_cmdExec->setEnabled(true);
+            m_ui.elaMsg->setText(app().LastMsg);
+            m_ui.cmdExec->setEnabled(true);
         }
         break;
     case ScreenMode::PrintCfg:
         ExecPrintCfgExit(true);
         break;
     default:
-        m_cmdExec->setEnabled(true);
+        m_ui.cmdExec->setEnabled(true);
         break;
     }
 }
 
 void fmQV310::cmdCancel_Click()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     switch (m_session.mode()) {
     case ScreenMode::AddNew:
-        if (m_fgList->rows() > 1) {
+        if (m_ui.fgList->rows() > 1) {
             DataDisp();
             SetBrowseMode();
         } else {
@@ -94,7 +84,7 @@ void fmQV310::cmdCancel_Click()
     case ScreenMode::Update:
         ExecLockRelease();
         // The batch may have gone from the list while it was being changed.
-        if (m_fgList->rows() < 2) {
+        if (m_ui.fgList->rows() < 2) {
             SetInitMode();
             break;
         }
@@ -112,23 +102,23 @@ void fmQV310::cmdCancel_Click()
 void fmQV310::showRefusal(const BatchCheckResult &check)
 {
     app().LastMsg = check.message;
-    DispElaMsg(m_elaMsg, check.message);
+    DispElaMsg(m_ui.elaMsg, check.message);
     QLineEdit *field = nullptr;
     switch (check.field) {
     case BatchField::TKType:
-        field = m_txtTKType;
+        field = m_ui.txtTKType;
         break;
     case BatchField::TKNoB:
-        field = m_txtTKNoB;
+        field = m_ui.txtTKNoB;
         break;
     case BatchField::TKNoE:
-        field = m_txtTKNoE;
+        field = m_ui.txtTKNoE;
         break;
     case BatchField::TKDate:
-        field = m_txtTKDate;
+        field = m_ui.txtTKDate;
         break;
     case BatchField::StoreID:
-        field = m_txtStoreID;
+        field = m_ui.txtStoreID;
         break;
     case BatchField::None:
         break;
@@ -143,18 +133,18 @@ void fmQV310::showRefusal(const BatchCheckResult &check)
 
 bool fmQV310::DataCheck()
 {
-    const BatchFields fields{m_txtTKType->text(), m_txtTKNoB->text(),   m_txtTKNoE->text(),
-                             m_txtTKDate->text(), m_txtStoreID->text(), m_txtRNo->text()};
+    const BatchFields fields{m_ui.txtTKType->text(), m_ui.txtTKNoB->text(),   m_ui.txtTKNoE->text(),
+                             m_ui.txtTKDate->text(), m_ui.txtStoreID->text(), m_ui.txtRNo->text()};
     const BatchCheckResult check = m_session.check(fields);
     // From the count rule on, the count is shown even when the overlap refuses.
     if ((check.rule == 0 || check.rule >= 8 || check.rule < 0) && check.count > 0)
-        m_txtTKCount->setText(QString::number(check.count));
+        m_ui.txtTKCount->setText(QString::number(check.count));
     showCheck(check);
     if (check.passed()) {
         // Saved as the code lists write them, with the type's name.
-        m_txtTKType->setText(check.TKType);
-        m_txtTKDscp->setText(check.TKDscp);
-        m_txtStoreID->setText(check.StoreID);
+        m_ui.txtTKType->setText(check.TKType);
+        m_ui.txtTKDscp->setText(check.TKDscp);
+        m_ui.txtStoreID->setText(check.StoreID);
     }
     return check.passed();
 }
@@ -173,19 +163,19 @@ void fmQV310::showCheck(const BatchCheckResult &check)
 
 void fmQV310::MoveDateToUDT(TKCRecord &record) const
 {
-    record.RNo = recordNumberOf(m_txtRNo->text());
-    record.CSNO = m_txtCSNO->text();
-    record.Remark = m_txtRemark->text().trimmed();
-    record.StoreID = m_txtStoreID->text().trimmed();
-    record.TKCount = leadingNumber(m_txtTKCount->text());
+    record.RNo = recordNumberOf(m_ui.txtRNo->text());
+    record.CSNO = m_ui.txtCSNO->text();
+    record.Remark = m_ui.txtRemark->text().trimmed();
+    record.StoreID = m_ui.txtStoreID->text().trimmed();
+    record.TKCount = leadingNumber(m_ui.txtTKCount->text());
     record.TKCountD = 0;
     record.TKCountU = 0;
-    record.TKDate = DBDateSave(m_txtTKDate->text());
-    record.TKDscp = m_txtTKDscp->text().trimmed();
-    record.TKType = m_txtTKType->text().trimmed();
-    record.TKValidDate = DBDateSave(m_txtTKValidDate->text());
-    record.TKNoB = m_txtTKNoB->text();
-    record.TKNoE = m_txtTKNoE->text();
+    record.TKDate = DBDateSave(m_ui.txtTKDate->text());
+    record.TKDscp = m_ui.txtTKDscp->text().trimmed();
+    record.TKType = m_ui.txtTKType->text().trimmed();
+    record.TKValidDate = DBDateSave(m_ui.txtTKValidDate->text());
+    record.TKNoB = m_ui.txtTKNoB->text();
+    record.TKNoE = m_ui.txtTKNoE->text();
 }
 
 void fmQV310::showUnsaved(const SaveResult &result, const QString &label)
@@ -208,7 +198,7 @@ void fmQV310::showUnsaved(const SaveResult &result, const QString &label)
     case SaveOutcome::TooLong:
         WriteErrLogQuiet(label, {13, QStringLiteral("欄位內容太長: ") + result.column});
         c.LastMsg = LocalMsg(QStringLiteral("ErrorInputData"));
-        DispElaMsg(m_elaMsg, c.LastMsg);
+        DispElaMsg(m_ui.elaMsg, c.LastMsg);
         break;
     case SaveOutcome::Failed:
         WriteErrLog(result.label, result.error);
@@ -232,8 +222,8 @@ bool fmQV310::ExecAddNew()
         showUnsaved(result, QStringLiteral("ExecAddNew"));
         return false;
     }
-    m_txtCSNO->setText(record.CSNO);
-    m_txtRNo->setText(QString::number(record.RNo));
+    m_ui.txtCSNO->setText(record.CSNO);
+    m_ui.txtRNo->setText(QString::number(record.RNo));
     return true;
 }
 
@@ -255,7 +245,7 @@ bool fmQV310::ExecUpdate()
 
 bool fmQV310::ExecDelete()
 {
-    const DeleteResult result = m_session.remove(m_txtRNo->text());
+    const DeleteResult result = m_session.remove(m_ui.txtRNo->text());
     // Trapped once the transaction has ended.
     if (!result.label.isEmpty())
         WriteErrLog(result.label, result.error);
@@ -265,11 +255,11 @@ bool fmQV310::ExecDelete()
 void fmQV310::cmdDelete_Click()
 {
     AppContext &c = app();
-    m_elaMsg->clear();
-    m_cmdDelete->setEnabled(false);
-    if (m_fgList->rows() < 2) {
+    m_ui.elaMsg->clear();
+    m_ui.cmdDelete->setEnabled(false);
+    if (m_ui.fgList->rows() < 2) {
         c.LastMsg = LocalMsg(QStringLiteral("NoDataToDelete"));
-        m_elaMsg->setText(c.LastMsg);
+        m_ui.elaMsg->setText(c.LastMsg);
         return;
     }
     c.LastMsg = LocalMsg(QStringLiteral("ConfirmDelete"));
@@ -279,35 +269,36 @@ void fmQV310::cmdDelete_Click()
             c.LastMsg = LocalMsg(QStringLiteral("ErrorDelRec"));
             platform::messageBox(c.LastMsg, platform::MsgIcon::Critical);
         } else {
-            m_fgList->removeItem(m_fgList->row());
-            if (m_fgList->rows() < 2) {
+            m_ui.fgList->removeItem(m_ui.fgList->row());
+            if (m_ui.fgList->rows() < 2) {
                 SetInitMode();
                 return;
             }
-            if (m_fgList->row() < 1)
-                m_fgList->setRow(m_fgList->rows() - 1);
+            if (m_ui.fgList->row() < 1)
+                m_ui.fgList->setRow(m_ui.fgList->rows() - 1);
             DataDisp();
-            m_fgList->setTopRow(m_fgList->row());
+            m_ui.fgList->setTopRow(m_ui.fgList->row());
         }
     }
-    m_cmdDelete->setEnabled(true);
+    m_ui.cmdDelete->setEnabled(true);
 }
 
 void fmQV310::cmdDetail_Click()
 {
-    m_elaMsg->clear();
-    if (m_fgItem->rows() <= 1)
+    m_ui.elaMsg->clear();
+    if (m_ui.fgItem->rows() <= 1)
         return;
-    const int row = m_fgItem->row();
-    if (row < 1 || row >= m_fgItem->rows())
+    const int row = m_ui.fgItem->row();
+    if (row < 1 || row >= m_ui.fgItem->rows())
         return;
     const QString label = QStringLiteral("fmQV310_cmdDetail_Click");
     db::Connection *connection = m_session.connection();
     QSqlQuery q;
-    ErrInfo err{91, QStringLiteral("資料庫尚未連線")};
-    if (!connection || !connection->select(usageDetailSQL(m_txtCSNO->text(), m_txtTKNoB->text(),
-                                                          m_txtTKNoE->text(), m_txtTKType->text()),
-                                           q, &err)) {
+    ErrInfo err = db::notConnected();
+    if (!connection ||
+        !connection->select(usageDetailSQL(m_ui.txtCSNO->text(), m_ui.txtTKNoB->text(),
+                                           m_ui.txtTKNoE->text(), m_ui.txtTKType->text()),
+                            q, &err)) {
         WriteErrLog(label, err);
         return;
     }
@@ -330,7 +321,7 @@ void fmQV310::ExecLockRelease() {}
 
 void fmQV310::connectEditHandlers()
 {
-    connect(m_cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(m_cmdDetail, &QPushButton::clicked, this, [this] { cmdDetail_Click(); });
+    connect(m_ui.cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(m_ui.cmdDetail, &QPushButton::clicked, this, [this] { cmdDetail_Click(); });
     connectEntryHandlers();
 }

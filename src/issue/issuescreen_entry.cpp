@@ -6,16 +6,17 @@
 
 #include "base/appcontext.h"
 #include "base/catalog.h"
-#include "tickets/batchentry.h"
-#include "tickets/batchsaving.h"
 #include "db/sqlvalues.h"
 #include "dialogs/calendar.h"
 #include "dialogs/messagebar.h"
 #include "dialogs/pickers.h"
+#include "fields/entryfield.h"
 #include "fields/fieldbehaviour.h"
-#include "platform/fieldcheck.h"
 #include "flexgrid/flexgrid.h"
+#include "platform/fieldcheck.h"
 #include "platform/platform.h"
+#include "tickets/batchentry.h"
+#include "tickets/batchsaving.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -43,51 +44,6 @@ public:
 
 private:
     int m_width;
-};
-
-// Focus, keys and double-clicks of one entry field.
-class FieldEvents : public QObject
-{
-public:
-    using Picker = std::function<void()>;
-
-    FieldEvents(QLineEdit *field, Picker picker) : QObject(field), m_picker(std::move(picker))
-    {
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *field = static_cast<QLineEdit *>(watched);
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            SelectAllText(field);
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_F8 && m_picker) {
-                m_picker();
-                return true;
-            }
-            EnterToTab(key);
-            // The Enter character is dropped, without a beep.
-            return key == Qt::Key_Return || key == Qt::Key_Enter;
-        }
-        case QEvent::MouseButtonDblClick:
-            if (m_picker) {
-                m_picker();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    Picker m_picker;
 };
 
 // A tab's access key on the tab already shown switches nothing, so the
@@ -121,40 +77,41 @@ private:
 
 void fmQV310::connectEntryHandlers()
 {
-    new FieldEvents(m_txtTKType, [this] { txtTKType_DblClick(); });
-    new FieldEvents(m_txtStoreID, [this] { txtStoreID_DblClick(); });
-    new FieldEvents(m_txtTKDate, [this] { txtTKDate_DblClick(); });
-    new FieldEvents(m_txtTKValidDate, [this] { txtTKValidDate_DblClick(); });
-    for (QLineEdit *field : {m_txtTKDscp, m_txtTKNoB, m_txtTKNoE, m_txtRemark, m_txtTKPrice})
-        new FieldEvents(field, {});
+    EntryField::attach(m_ui.txtTKType, [this] { txtTKType_DblClick(); });
+    EntryField::attach(m_ui.txtStoreID, [this] { txtStoreID_DblClick(); });
+    EntryField::attach(m_ui.txtTKDate, [this] { txtTKDate_DblClick(); });
+    EntryField::attach(m_ui.txtTKValidDate, [this] { txtTKValidDate_DblClick(); });
+    for (QLineEdit *field :
+         {m_ui.txtTKDscp, m_ui.txtTKNoB, m_ui.txtTKNoE, m_ui.txtRemark, m_ui.txtTKPrice})
+        EntryField::attach(field);
 
-    platform::setFieldCheck(m_txtTKNoB, [this] { return txtTKNoB_Validate(); });
-    platform::setFieldCheck(m_txtTKNoE, [this] { return txtTKNoE_Validate(); });
-    platform::setFieldCheck(m_txtTKDate, [this] { return txtTKDate_Validate(); });
-    platform::setFieldCheck(m_txtTKValidDate, [this] { return txtTKValidDate_Validate(); });
-    platform::setFieldCheck(m_txtTKPrice, [this] { return txtTKPrice_Validate(); });
+    platform::setFieldCheck(m_ui.txtTKNoB, [this] { return txtTKNoB_Validate(); });
+    platform::setFieldCheck(m_ui.txtTKNoE, [this] { return txtTKNoE_Validate(); });
+    platform::setFieldCheck(m_ui.txtTKDate, [this] { return txtTKDate_Validate(); });
+    platform::setFieldCheck(m_ui.txtTKValidDate, [this] { return txtTKValidDate_Validate(); });
+    platform::setFieldCheck(m_ui.txtTKPrice, [this] { return txtTKPrice_Validate(); });
 
     const std::pair<QLineEdit *, const char *> columns[] = {
-        {m_txtTKType, "TKType"}, {m_txtTKDscp, "TKDscp"}, {m_txtStoreID, "StoreID"},
-        {m_txtTKNoB, "TKNoB"},   {m_txtTKNoE, "TKNoE"},   {m_txtRemark, "Remark"},
+        {m_ui.txtTKType, "TKType"}, {m_ui.txtTKDscp, "TKDscp"}, {m_ui.txtStoreID, "StoreID"},
+        {m_ui.txtTKNoB, "TKNoB"},   {m_ui.txtTKNoE, "TKNoE"},   {m_ui.txtRemark, "Remark"},
     };
     for (const auto &[field, column] : columns)
         field->setValidator(
             new ColumnWidthValidator(tkcColumnWidth(QString::fromLatin1(column)), field));
 
-    connect(m_fgItem, &FlexGrid::keyDown, this,
+    connect(m_ui.fgItem, &FlexGrid::keyDown, this,
             [this](QKeyEvent *event) { fgItem_KeyDown(event); });
-    connect(m_fgItem, &FlexGrid::beforeEdit, this,
+    connect(m_ui.fgItem, &FlexGrid::beforeEdit, this,
             [this](int row, int col, bool *cancel) { fgItem_BeforeEdit(row, col, cancel); });
-    connect(m_fgItem, &FlexGrid::validateEdit, this,
+    connect(m_ui.fgItem, &FlexGrid::validateEdit, this,
             [this](int row, int col, const QString &, bool *cancel) {
                 fgItem_ValidateEdit(row, col, cancel);
             });
-    connect(m_fgItem, &FlexGrid::afterEdit, this,
+    connect(m_ui.fgItem, &FlexGrid::afterEdit, this,
             [this](int row, int col) { fgItem_AfterEdit(row, col); });
-    connect(m_tabItem, &QTabWidget::tabBarClicked, this,
+    connect(m_ui.tabItem, &QTabWidget::tabBarClicked, this,
             [this](int index) { tabItem_Switch(index); });
-    new TabAccessKey(m_tabItem->tabBar(), [this](int index) { tabItem_Switch(index); });
+    new TabAccessKey(m_ui.tabItem->tabBar(), [this](int index) { tabItem_Switch(index); });
 }
 
 void fmQV310::normaliseTicketNumber(QLineEdit *field)
@@ -168,13 +125,13 @@ void fmQV310::normaliseTicketNumber(QLineEdit *field)
 
 bool fmQV310::txtTKNoB_Validate()
 {
-    normaliseTicketNumber(m_txtTKNoB);
+    normaliseTicketNumber(m_ui.txtTKNoB);
     return true;
 }
 
 bool fmQV310::txtTKNoE_Validate()
 {
-    normaliseTicketNumber(m_txtTKNoE);
+    normaliseTicketNumber(m_ui.txtTKNoE);
     return true;
 }
 
@@ -189,7 +146,7 @@ bool fmQV310::checkDateField(QLineEdit *field)
         return true;
     }
     app().LastMsg = dateFormatError;
-    DispElaMsg(m_elaMsg, app().LastMsg);
+    DispElaMsg(m_ui.elaMsg, app().LastMsg);
     SelectAllText(field);
     return false;
 }
@@ -197,11 +154,11 @@ bool fmQV310::checkDateField(QLineEdit *field)
 bool fmQV310::commitFieldEntries()
 {
     const std::pair<QLineEdit *, std::function<bool()>> checks[] = {
-        {m_txtTKDate, [this] { return txtTKDate_Validate(); }},
-        {m_txtTKValidDate, [this] { return txtTKValidDate_Validate(); }},
-        {m_txtTKNoB, [this] { return txtTKNoB_Validate(); }},
-        {m_txtTKNoE, [this] { return txtTKNoE_Validate(); }},
-        {m_txtTKPrice, [this] { return txtTKPrice_Validate(); }},
+        {m_ui.txtTKDate, [this] { return txtTKDate_Validate(); }},
+        {m_ui.txtTKValidDate, [this] { return txtTKValidDate_Validate(); }},
+        {m_ui.txtTKNoB, [this] { return txtTKNoB_Validate(); }},
+        {m_ui.txtTKNoE, [this] { return txtTKNoE_Validate(); }},
+        {m_ui.txtTKPrice, [this] { return txtTKPrice_Validate(); }},
     };
     for (const auto &[field, check] : checks) {
         if (!check()) {
@@ -214,63 +171,63 @@ bool fmQV310::commitFieldEntries()
 
 bool fmQV310::txtTKDate_Validate()
 {
-    return checkDateField(m_txtTKDate);
+    return checkDateField(m_ui.txtTKDate);
 }
 
 bool fmQV310::txtTKValidDate_Validate()
 {
-    return checkDateField(m_txtTKValidDate);
+    return checkDateField(m_ui.txtTKValidDate);
 }
 
 bool fmQV310::txtTKPrice_Validate()
 {
-    if (m_txtTKPrice->isReadOnly() || m_txtTKPrice->text().trimmed().isEmpty() ||
-        isNumberText(m_txtTKPrice->text()))
+    if (m_ui.txtTKPrice->isReadOnly() || m_ui.txtTKPrice->text().trimmed().isEmpty() ||
+        isNumberText(m_ui.txtTKPrice->text()))
         return true;
     app().LastMsg = numberOnlyError;
-    DispElaMsg(m_elaMsg, app().LastMsg);
-    SelectAllText(m_txtTKPrice);
+    DispElaMsg(m_ui.elaMsg, app().LastMsg);
+    SelectAllText(m_ui.txtTKPrice);
     return false;
 }
 
 void fmQV310::txtTKType_DblClick()
 {
-    if (m_txtTKType->isReadOnly())
+    if (m_ui.txtTKType->isReadOnly())
         return;
-    frmCode::instance().ShowPick(ticketTypePickSQL(), m_txtTKType, m_txtTKDscp);
+    frmCode::instance().ShowPick(ticketTypePickSQL(), m_ui.txtTKType, m_ui.txtTKDscp);
 }
 
 void fmQV310::txtStoreID_DblClick()
 {
     // A store's own back office issues for itself only.
-    if (m_txtStoreID->isReadOnly() || app().APID == QLatin1String("MZ"))
+    if (m_ui.txtStoreID->isReadOnly() || app().APID == QLatin1String("MZ"))
         return;
     const auto *caption = findChild<QLabel *>(QStringLiteral("lblStoreID"));
-    frmCombo::instance().ShowPick(storePickSQL(), m_txtStoreID,
+    frmCombo::instance().ShowPick(storePickSQL(), m_ui.txtStoreID,
                                   caption ? caption->text() : QString());
 }
 
 void fmQV310::txtTKDate_DblClick()
 {
-    if (m_txtTKDate->isReadOnly())
+    if (m_ui.txtTKDate->isReadOnly())
         return;
     frmFgDate &calendar = frmFgDate::instance();
     if (calendar.PickDate())
-        m_txtTKDate->setText(DBDateDisp(calendar.DATEPICKED));
+        m_ui.txtTKDate->setText(DBDateDisp(calendar.DATEPICKED));
     if (app().store.CustApp.toUpper() != QLatin1String("KTW"))
         return;
-    const std::optional<QDateTime> issued = readDateValue(DBDateSave(m_txtTKDate->text()));
+    const std::optional<QDateTime> issued = readDateValue(DBDateSave(m_ui.txtTKDate->text()));
     if (issued)
-        m_txtTKValidDate->setText(DBDateDisp(ktwValidDate(issued->date())));
+        m_ui.txtTKValidDate->setText(DBDateDisp(ktwValidDate(issued->date())));
 }
 
 void fmQV310::txtTKValidDate_DblClick()
 {
-    if (m_txtTKValidDate->isReadOnly())
+    if (m_ui.txtTKValidDate->isReadOnly())
         return;
     frmFgDate &calendar = frmFgDate::instance();
     if (calendar.PickDate())
-        m_txtTKValidDate->setText(calendar.DATEPICKED.toString(QStringLiteral("yyyy/MM/dd")));
+        m_ui.txtTKValidDate->setText(calendar.DATEPICKED.toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 void fmQV310::fgItem_KeyDown(QKeyEvent *event)
@@ -281,7 +238,7 @@ void fmQV310::fgItem_KeyDown(QKeyEvent *event)
         // Opens the drop-down list of a cell that has one; without editing
         // no cell has one, and the key would only move down a row.
         event->accept();
-        if (!m_fgItem->editable())
+        if (!m_ui.fgItem->editable())
             return;
         key = Qt::Key_Down;
         modifiers = Qt::AltModifier;
@@ -292,7 +249,7 @@ void fmQV310::fgItem_KeyDown(QKeyEvent *event)
     }
     event->accept();
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QCoreApplication::sendEvent(m_fgItem, &press);
+    QCoreApplication::sendEvent(m_ui.fgItem, &press);
 }
 
 void fmQV310::fgItem_BeforeEdit(int row, int col, bool *cancel)
@@ -301,7 +258,7 @@ void fmQV310::fgItem_BeforeEdit(int row, int col, bool *cancel)
     if (col != 0 && col != 3)
         return;
     app().LastMsg = LocalMsg(QStringLiteral("CanNotEditThisCol"));
-    m_elaMsg->setText(app().LastMsg);
+    m_ui.elaMsg->setText(app().LastMsg);
     *cancel = true;
 }
 
@@ -311,7 +268,7 @@ void fmQV310::fgItem_ValidateEdit(int row, int col, bool *cancel)
     Q_UNUSED(col);
     if (*cancel) {
         app().LastMsg = LocalMsg(QStringLiteral("ErrorInputData"));
-        DispElaMsg(m_elaMsg, app().LastMsg);
+        DispElaMsg(m_ui.elaMsg, app().LastMsg);
     }
     platform::current().processEvents();
 }
@@ -319,11 +276,11 @@ void fmQV310::fgItem_ValidateEdit(int row, int col, bool *cancel)
 void fmQV310::fgItem_AfterEdit(int row, int col)
 {
     Q_UNUSED(col);
-    m_fgItem->setRowData(row, rowMarkAfterEdit(m_fgItem->rowData(row)));
+    m_ui.fgItem->setRowData(row, rowMarkAfterEdit(m_ui.fgItem->rowData(row)));
 }
 
 void fmQV310::tabItem_Switch(int index)
 {
     if (index == 0)
-        m_fgItem->setFocus();
+        m_ui.fgItem->setFocus();
 }

@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "db/sqlvalues.h"
 #include "dialogs/messagebar.h"
+#include "fields/hourglass.h"
 #include "flexgrid/flexgrid.h"
 #include "grid/gridloading.h"
 #include "platform/platform.h"
@@ -45,23 +46,16 @@ QString countText(const std::optional<qint64> &count)
     return count ? QString::number(*count) : QString();
 }
 
-class Hourglass
-{
-public:
-    Hourglass() { platform::current().setMousePointer(platform::MousePointer::Hourglass); }
-    ~Hourglass() { platform::current().setMousePointer(platform::MousePointer::Default); }
-};
-
 } // namespace
 
 QString fmQV310::listText(int col) const
 {
-    return m_fgList->textMatrix(m_fgList->row(), col);
+    return m_ui.fgList->textMatrix(m_ui.fgList->row(), col);
 }
 
 bool fmQV310::ExecQuery()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     QString where;
     QString recCount;
     bool hasStock = false;
@@ -82,106 +76,106 @@ bool fmQV310::ExecQuery()
     {
         // The rows are shown once, below, not while they arrive.
         m_listLoading = true;
-        LoadFG(m_fgList, m_session.listSQL(conditions));
+        LoadFG(m_ui.fgList, m_session.listSQL(conditions));
         m_listLoading = false;
     }
-    m_fgList->autoSizeAll();
+    m_ui.fgList->autoSizeAll();
 
-    if (m_fgList->rows() > 1) {
-        m_fgList->setRow(1);
+    if (m_ui.fgList->rows() > 1) {
+        m_ui.fgList->setRow(1);
         SetBrowseMode();
         DataDisp();
     } else {
         // The batches went between the check and the list, or the list failed.
         SetInitMode();
     }
-    m_txtTKCount2->setText(QString::number(totals.issued));
-    m_txtSaleCount2->setText(QString::number(totals.sold));
-    m_txtUseCount2->setText(QString::number(totals.returned));
-    m_txtStockCount2->setText(QString::number(totals.stock()));
+    m_ui.txtTKCount2->setText(QString::number(totals.issued));
+    m_ui.txtSaleCount2->setText(QString::number(totals.sold));
+    m_ui.txtUseCount2->setText(QString::number(totals.returned));
+    m_ui.txtStockCount2->setText(QString::number(totals.stock()));
     return true;
 }
 
 void fmQV310::cmdQuery_Click()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     Hourglass busy;
-    m_cmdQuery->setEnabled(false);
+    m_ui.cmdQuery->setEnabled(false);
     if (!ExecQuery()) {
-        m_cmdQuery->setEnabled(true);
-        m_cmdQuery->setFocus();
+        m_ui.cmdQuery->setEnabled(true);
+        m_ui.cmdQuery->setFocus();
     }
 }
 
 void fmQV310::DataDisp()
 {
-    m_elaMsg->clear();
-    const int row = m_fgList->row();
-    if (m_fgList->rows() < 2 || row < 1)
+    m_ui.elaMsg->clear();
+    const int row = m_ui.fgList->row();
+    if (m_ui.fgList->rows() < 2 || row < 1)
         return;
     Hourglass busy;
     // Whoever shows a row, the row-change handler then knows it is shown.
     m_session.setShownRow(row);
-    m_txtRNo->setText(listText(colRNo));
-    m_txtCSNO->setText(listText(colCSNO));
-    m_txtTKType->setText(listText(colTKType));
-    m_txtTKDscp->setText(listText(colTKDscp));
-    m_txtTKNoB->setText(listText(colTKNoB));
-    m_txtTKNoE->setText(listText(colTKNoE));
-    m_txtTKDate->setText(listText(colTKDate));
-    m_txtTKValidDate->setText(listText(colTKValidDate));
-    m_txtTKCount->setText(listText(colTKCount));
-    m_txtStoreID->setText(listText(colStoreID));
-    m_txtRemark->setText(listText(colRemark));
+    m_ui.txtRNo->setText(listText(colRNo));
+    m_ui.txtCSNO->setText(listText(colCSNO));
+    m_ui.txtTKType->setText(listText(colTKType));
+    m_ui.txtTKDscp->setText(listText(colTKDscp));
+    m_ui.txtTKNoB->setText(listText(colTKNoB));
+    m_ui.txtTKNoE->setText(listText(colTKNoE));
+    m_ui.txtTKDate->setText(listText(colTKDate));
+    m_ui.txtTKValidDate->setText(listText(colTKValidDate));
+    m_ui.txtTKCount->setText(listText(colTKCount));
+    m_ui.txtStoreID->setText(listText(colStoreID));
+    m_ui.txtRemark->setText(listText(colRemark));
     DataDispItem();
     showRowPosition();
 
     std::optional<qint64> sold;
     std::optional<qint64> returned;
-    CalcTKCount(m_txtCSNO->text(), sold, returned);
-    m_txtSaleCount->setText(countText(sold));
-    m_txtUseCount->setText(countText(returned));
-    m_txtStockCount->setText(sold ? QString::number(leadingNumber(m_txtTKCount->text()) - *sold)
-                                  : QString());
+    CalcTKCount(m_ui.txtCSNO->text(), sold, returned);
+    m_ui.txtSaleCount->setText(countText(sold));
+    m_ui.txtUseCount->setText(countText(returned));
+    m_ui.txtStockCount->setText(
+        sold ? QString::number(leadingNumber(m_ui.txtTKCount->text()) - *sold) : QString());
 }
 
 void fmQV310::DataDispItem()
 {
-    LoadFG(m_fgItem, itemQuerySQL(m_txtCSNO->text(), m_txtTKNoB->text(), m_txtTKNoE->text(),
-                                  m_txtTKType->text()));
-    m_fgItem->autoSizeAll();
-    m_tabItem->setCurrentIndex(0);
+    LoadFG(m_ui.fgItem, itemQuerySQL(m_ui.txtCSNO->text(), m_ui.txtTKNoB->text(),
+                                     m_ui.txtTKNoE->text(), m_ui.txtTKType->text()));
+    m_ui.fgItem->autoSizeAll();
+    m_ui.tabItem->setCurrentIndex(0);
 }
 
 void fmQV310::showRowPosition()
 {
-    m_elaMsg->setText(QStringLiteral("第") + QString::number(m_fgList->row()) + u'/' +
-                      QString::number(m_fgList->rows() - 1) + QStringLiteral("筆資料"));
+    m_ui.elaMsg->setText(QStringLiteral("第") + QString::number(m_ui.fgList->row()) + u'/' +
+                         QString::number(m_ui.fgList->rows() - 1) + QStringLiteral("筆資料"));
 }
 
 void fmQV310::RefreshFGListRow()
 {
     bool ok = false;
-    const qint64 rno = m_txtRNo->text().trimmed().toLongLong(&ok);
+    const qint64 rno = m_ui.txtRNo->text().trimmed().toLongLong(&ok);
     if (!ok) {
         WriteErrLog(QStringLiteral("RefreshFGListRow"),
-                    {13, QStringLiteral("序號不正確: ") + m_txtRNo->text()});
+                    {13, QStringLiteral("序號不正確: ") + m_ui.txtRNo->text()});
         return;
     }
     if (m_session.mode() == ScreenMode::AddNew) {
-        m_fgList->addRow({QStringLiteral("0")});
-        m_fgList->setRow(m_fgList->rows() - 1);
+        m_ui.fgList->addRow({QStringLiteral("0")});
+        m_ui.fgList->setRow(m_ui.fgList->rows() - 1);
     }
-    if (FGLoadRow(m_fgList, m_session.rowSQL(rno))) {
+    if (FGLoadRow(m_ui.fgList, m_session.rowSQL(rno))) {
         // The row comes back as plain values; its dates are shown as the
         // loaded rows show them.
-        const int row = m_fgList->row();
+        const int row = m_ui.fgList->row();
         for (int col : {colTKDate, colTKValidDate})
-            m_fgList->setTextMatrix(row, col, DBDateDisp(m_fgList->textMatrix(row, col)));
+            m_ui.fgList->setTextMatrix(row, col, DBDateDisp(m_ui.fgList->textMatrix(row, col)));
     }
-    m_fgList->autoSizeAll();
+    m_ui.fgList->autoSizeAll();
     // The data page already shows the saved batch of this row.
-    m_session.setShownRow(m_fgList->row());
+    m_session.setShownRow(m_ui.fgList->row());
     showRowPosition();
 }
 
@@ -202,30 +196,30 @@ void fmQV310::CalcTKCount(const QString &csno, std::optional<qint64> &sold,
 
 void fmQV310::dropListRow(qint64 rno)
 {
-    for (int row = m_fgList->fixedRows(); row < m_fgList->rows(); ++row) {
-        if (m_fgList->textMatrix(row, colRNo).toLongLong() == rno) {
-            m_fgList->removeItem(row);
+    for (int row = m_ui.fgList->fixedRows(); row < m_ui.fgList->rows(); ++row) {
+        if (m_ui.fgList->textMatrix(row, colRNo).toLongLong() == rno) {
+            m_ui.fgList->removeItem(row);
             break;
         }
     }
-    if (m_fgList->rows() > 1 && m_fgList->row() < 1)
-        m_fgList->setRow(m_fgList->rows() - 1);
+    if (m_ui.fgList->rows() > 1 && m_ui.fgList->row() < 1)
+        m_ui.fgList->setRow(m_ui.fgList->rows() - 1);
 }
 
 void fmQV310::moveTo(int row)
 {
-    m_fgList->setRow(row);
+    m_ui.fgList->setRow(row);
     if (!dataPageShowing())
-        m_fgList->setFocus();
+        m_ui.fgList->setFocus();
 }
 
 void fmQV310::cmdFirst_Click()
 {
-    m_elaMsg->clear();
-    if (m_fgList->rows() < 2)
+    m_ui.elaMsg->clear();
+    if (m_ui.fgList->rows() < 2)
         return;
-    if (m_fgList->row() == 1) {
-        m_elaMsg->setText(LocalMsg(QStringLiteral("RecBOF")));
+    if (m_ui.fgList->row() == 1) {
+        m_ui.elaMsg->setText(LocalMsg(QStringLiteral("RecBOF")));
         return;
     }
     moveTo(1);
@@ -233,67 +227,67 @@ void fmQV310::cmdFirst_Click()
 
 void fmQV310::cmdPrevious_Click()
 {
-    m_elaMsg->clear();
-    if (m_fgList->rows() < 2)
+    m_ui.elaMsg->clear();
+    if (m_ui.fgList->rows() < 2)
         return;
-    if (m_fgList->row() <= 1) {
-        m_elaMsg->setText(LocalMsg(QStringLiteral("RecBOF")));
+    if (m_ui.fgList->row() <= 1) {
+        m_ui.elaMsg->setText(LocalMsg(QStringLiteral("RecBOF")));
         return;
     }
-    moveTo(m_fgList->row() - 1);
+    moveTo(m_ui.fgList->row() - 1);
 }
 
 void fmQV310::cmdNext_Click()
 {
-    m_elaMsg->clear();
-    if (m_fgList->rows() < 2)
+    m_ui.elaMsg->clear();
+    if (m_ui.fgList->rows() < 2)
         return;
-    if (m_fgList->row() + 1 >= m_fgList->rows()) {
-        m_elaMsg->setText(LocalMsg(QStringLiteral("RecEOF")));
+    if (m_ui.fgList->row() + 1 >= m_ui.fgList->rows()) {
+        m_ui.elaMsg->setText(LocalMsg(QStringLiteral("RecEOF")));
         return;
     }
-    moveTo(m_fgList->row() + 1);
+    moveTo(m_ui.fgList->row() + 1);
 }
 
 void fmQV310::cmdLast_Click()
 {
-    m_elaMsg->clear();
-    if (m_fgList->rows() < 2)
+    m_ui.elaMsg->clear();
+    if (m_ui.fgList->rows() < 2)
         return;
-    if (m_fgList->row() + 1 == m_fgList->rows()) {
-        m_elaMsg->setText(LocalMsg(QStringLiteral("RecEOF")));
+    if (m_ui.fgList->row() + 1 == m_ui.fgList->rows()) {
+        m_ui.elaMsg->setText(LocalMsg(QStringLiteral("RecEOF")));
         return;
     }
-    moveTo(m_fgList->rows() - 1);
+    moveTo(m_ui.fgList->rows() - 1);
 }
 
 void fmQV310::fgList_RowColChange()
 {
     if (m_listLoading || m_session.mode() != ScreenMode::Browse)
         return;
-    const int row = m_fgList->row();
+    const int row = m_ui.fgList->row();
     if (row != m_session.shownRow())
         DataDisp();
-    if (row >= m_fgList->fixedRows() && !m_fgList->rowIsVisible(row))
-        m_fgList->showCell(row, m_fgList->col());
+    if (row >= m_ui.fgList->fixedRows() && !m_ui.fgList->rowIsVisible(row))
+        m_ui.fgList->showCell(row, m_ui.fgList->col());
 }
 
 void fmQV310::fgList_DblClick()
 {
-    if (m_cmdBrowse->isEnabled())
+    if (m_ui.cmdBrowse->isEnabled())
         cmdBrowse_Click();
 }
 
 void fmQV310::fgList_KeyPress(int keyAscii)
 {
-    if (keyAscii == 13 && m_cmdBrowse->isEnabled())
+    if (keyAscii == 13 && m_ui.cmdBrowse->isEnabled())
         cmdBrowse_Click();
 }
 
 void fmQV310::fgList_AfterSort()
 {
-    if (m_fgList->rows() > 1)
-        m_fgList->setRow(1);
+    if (m_ui.fgList->rows() > 1)
+        m_ui.fgList->setRow(1);
     DataDisp();
 }
 
@@ -301,5 +295,5 @@ void fmQV310::fmQV310_CheckQueryAll_Click()
 {
     platform::current().settings().saveSetting(
         QStringLiteral("MZ7"), platform::programCode(), QStringLiteral("CheckQueryAll"),
-        m_CheckQueryAll->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+        m_ui.CheckQueryAll->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
 }

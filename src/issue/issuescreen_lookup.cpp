@@ -15,18 +15,18 @@
 
 void fmQV310::connectLookupHandlers()
 {
-    connect(m_cmdLookup, &QPushButton::clicked, this, [this] { cmdLookup_Click(); });
+    connect(m_ui.cmdLookup, &QPushButton::clicked, this, [this] { cmdLookup_Click(); });
     // Ctrl+F as well as the access key, under the same rule as the button.
     auto *keys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(keys, &QShortcut::activated, this, [this] {
-        if (!m_cmdLookup->isHidden() && m_cmdLookup->isEnabled())
+        if (!m_ui.cmdLookup->isHidden() && m_ui.cmdLookup->isEnabled())
             cmdLookup_Click();
     });
 }
 
 void fmQV310::cmdLookup_Click()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     qint64 rno = 0;
     {
         frmLookup window(this);
@@ -43,11 +43,11 @@ bool fmQV310::ShowLookupBatch(qint64 rno)
     // The list query, for this one batch.
     const IssueSession::ListConditions conditions = IssueSession::oneBatch(rno);
     m_listLoading = true;
-    const bool loaded = LoadFG(m_fgList, m_session.listSQL(conditions));
+    const bool loaded = LoadFG(m_ui.fgList, m_session.listSQL(conditions));
     m_listLoading = false;
-    m_fgList->autoSizeAll();
-    if (!loaded || m_fgList->rows() < 2) {
-        m_elaMsg->setText(QStringLiteral("找不到資料"));
+    m_ui.fgList->autoSizeAll();
+    if (!loaded || m_ui.fgList->rows() < 2) {
+        m_ui.elaMsg->setText(QStringLiteral("找不到資料"));
         return false;
     }
 
@@ -58,12 +58,12 @@ bool fmQV310::ShowLookupBatch(qint64 rno)
         return false;
     }
     m_session.setConditions(conditions);
-    m_txtTKCount2->setText(QString::number(totals.issued));
-    m_txtSaleCount2->setText(QString::number(totals.sold));
-    m_txtUseCount2->setText(QString::number(totals.returned));
-    m_txtStockCount2->setText(QString::number(totals.stock()));
+    m_ui.txtTKCount2->setText(QString::number(totals.issued));
+    m_ui.txtSaleCount2->setText(QString::number(totals.sold));
+    m_ui.txtUseCount2->setText(QString::number(totals.returned));
+    m_ui.txtStockCount2->setText(QString::number(totals.stock()));
 
-    m_fgList->setRow(1);
+    m_ui.fgList->setRow(1);
     SetBrowseMode();
     DataDisp();
     showPage(DataPage);

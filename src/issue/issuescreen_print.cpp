@@ -8,6 +8,7 @@
 #include "base/errlog.h"
 #include "dialogs/messagebar.h"
 #include "document/reportdocument.h"
+#include "fields/hourglass.h"
 #include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 #include "platform/privatefile.h"
@@ -22,13 +23,6 @@ namespace {
 
 const QString listPrintHeader = QStringLiteral("|檔案資料查詢列印|");
 const QColor titleShade(255, 255, 0);
-
-class Hourglass
-{
-public:
-    Hourglass() { platform::current().setMousePointer(platform::MousePointer::Hourglass); }
-    ~Hourglass() { platform::current().setMousePointer(platform::MousePointer::Default); }
-};
 
 ErrInfo failure(const QString &description)
 {
@@ -63,7 +57,7 @@ frmPrint *fmQV310::sharedPrintWindow()
 
 void fmQV310::cmdPrint_Click()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     Hourglass busy;
     const QString question = QStringLiteral("是否要選擇列印欄位?");
     app().LastMsg = question;
@@ -71,7 +65,7 @@ void fmQV310::cmdPrint_Click()
                              platform::MsgButtons::YesNoDefaultNo) == platform::MsgAnswer::Yes) {
         SetPrintCfgMode();
         if (m_session.mode() == ScreenMode::PrintCfg)
-            m_elaMsg->setText(QStringLiteral("請點選標題區選擇要列印的欄位"));
+            m_ui.elaMsg->setText(QStringLiteral("請點選標題區選擇要列印的欄位"));
     } else {
         ExecPrintQry();
     }
@@ -79,36 +73,37 @@ void fmQV310::cmdPrint_Click()
 
 void fmQV310::SetPrintCfgMode()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     // The list is kept first: without its snapshot it could not come back, so
     // the mode is not entered at all.
-    if (!m_fgList->saveGrid(printSnapshotFile())) {
+    if (!m_ui.fgList->saveGrid(printSnapshotFile())) {
         WriteErrLog(QStringLiteral("SetPrintCfgMode"),
                     failure(QStringLiteral("無法寫入 ") + printSnapshotFile()));
-        m_cmdExec->setFocus();
+        m_ui.cmdExec->setFocus();
         return;
     }
-    m_fgList->setHeaderClick(FlexGrid::HeaderClick::Move);
-    m_fgList->setSelectMode(FlexGrid::SelectMode::ByColumn);
+    m_ui.fgList->setHeaderClick(FlexGrid::HeaderClick::Move);
+    m_ui.fgList->setSelectMode(FlexGrid::SelectMode::ByColumn);
     applyMode(ScreenMode::PrintCfg);
-    m_cmdExec->setFocus();
+    m_ui.cmdExec->setFocus();
 }
 
 bool fmQV310::ExecPrintQry()
 {
-    m_elaMsg->clear();
+    m_ui.elaMsg->clear();
     QList<int> chosen;
-    if (m_fgList->selectMode() == FlexGrid::SelectMode::ByColumn) {
-        chosen = m_fgList->selectedCols();
-        m_fgList->setSelectMode(FlexGrid::SelectMode::ByRow);
+    if (m_ui.fgList->selectMode() == FlexGrid::SelectMode::ByColumn) {
+        chosen = m_ui.fgList->selectedCols();
+        m_ui.fgList->setSelectMode(FlexGrid::SelectMode::ByRow);
     }
     // Every shown column in the arranged order, or only the chosen ones.
     QList<ReportDocument::GridColumn> columns;
-    const qreal twipsPerPixel = 1440.0 / m_fgList->logicalDpiX();
-    for (int col = m_fgList->fixedCols(); col < m_fgList->cols(); ++col) {
-        if (m_fgList->colHidden(col) || (!chosen.isEmpty() && !chosen.contains(col)))
+    const qreal twipsPerPixel = 1440.0 / m_ui.fgList->logicalDpiX();
+    for (int col = m_ui.fgList->fixedCols(); col < m_ui.fgList->cols(); ++col) {
+        if (m_ui.fgList->colHidden(col) || (!chosen.isEmpty() && !chosen.contains(col)))
             continue;
-        columns.append({col - m_fgList->fixedCols(), m_fgList->colWidth(col) * twipsPerPixel});
+        columns.append(
+            {col - m_ui.fgList->fixedCols(), m_ui.fgList->colWidth(col) * twipsPerPixel});
     }
 
     frmPrint *window = sharedPrintWindow();
@@ -117,7 +112,7 @@ bool fmQV310::ExecPrintQry()
     doc->setPageHeader(listPrintHeader);
     doc->startDoc();
     if (!columns.isEmpty())
-        doc->renderGrid(*m_fgList->gridModel(), columns);
+        doc->renderGrid(*m_ui.fgList->gridModel(), columns);
     doc->endDoc();
     if (doc->pageCount() < 1) {
         WriteErrLog(QStringLiteral("ExecPrintQry"), failure(doc->errorString()));
@@ -133,34 +128,34 @@ void fmQV310::ExecPrintCfgExit(bool print)
     if (print)
         printed = ExecPrintQry();
     QString error;
-    if (!m_fgList->loadGrid(printSnapshotFile(), &error)) {
+    if (!m_ui.fgList->loadGrid(printSnapshotFile(), &error)) {
         WriteErrLog(print ? QStringLiteral("cmdExec_Click") : QStringLiteral("cmdCancel_Click"),
                     failure(error));
         platform::current().setMousePointer(platform::MousePointer::Default);
         return;
     }
-    m_fgList->setHeaderClick(FlexGrid::HeaderClick::Sort);
-    m_fgList->setSelectMode(FlexGrid::SelectMode::ByRow);
+    m_ui.fgList->setHeaderClick(FlexGrid::HeaderClick::Sort);
+    m_ui.fgList->setSelectMode(FlexGrid::SelectMode::ByRow);
     SetBrowseMode();
     // Entering the browse mode empties the bar, so the result comes after it.
     if (print)
-        m_elaMsg->setText(
+        m_ui.elaMsg->setText(
             LocalMsg(printed ? QStringLiteral("PrintOK") : QStringLiteral("ErrorPrint")));
     platform::current().setMousePointer(platform::MousePointer::Default);
 }
 
 void fmQV310::cmdPrint1_Click()
 {
-    m_elaMsg->clear();
-    if (m_fgList->row() < 1)
+    m_ui.elaMsg->clear();
+    if (m_ui.fgList->row() < 1)
         return;
     const QString label = QStringLiteral("fmQV310_cmdPrint1_Click");
     // A snapshot of the list as it is now.
     QList<stockreport::StockBatch> batches;
-    for (int row = m_fgList->fixedRows(); row < m_fgList->rows(); ++row) {
+    for (int row = m_ui.fgList->fixedRows(); row < m_ui.fgList->rows(); ++row) {
         QStringList cells;
-        for (int col = 0; col < m_fgList->cols(); ++col)
-            cells << m_fgList->textMatrix(row, col);
+        for (int col = 0; col < m_ui.fgList->cols(); ++col)
+            cells << m_ui.fgList->textMatrix(row, col);
         batches << stockreport::StockBatch::fromListRow(cells);
     }
 
@@ -203,6 +198,6 @@ void fmQV310::cmdPrint1_Click()
 
 void fmQV310::connectPrintHandlers()
 {
-    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    connect(m_cmdPrint1, &QPushButton::clicked, this, [this] { cmdPrint1_Click(); });
+    connect(m_ui.cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(m_ui.cmdPrint1, &QPushButton::clicked, this, [this] { cmdPrint1_Click(); });
 }

@@ -1,24 +1,18 @@
 // frmLookup: the ticket number look-up window "票號查詢".
 #pragma once
 
+#include "lookupwindow_ui.h"
 #include "tickets/ticketlookup.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
-
-class MessageBar;
-class QLineEdit;
-class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 // A ticket number and an optional type in; the issue batches that hold the
 // number out, each as labelled read-only lines with its sales batch, its
 // single-ticket record and the ticket's state. Enter in the number field
 // looks up, Esc closes, "顯示批次" closes with that batch chosen (fvRNo).
-class frmLookup : public QDialog
+class frmLookup : public dialogs::DesignedDialog
 {
     Q_OBJECT
 
@@ -37,9 +31,6 @@ public:
     qint64 fvRNo = 0;
     QString fvCSNO;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void pickType();
     void clearAnswer();
@@ -48,16 +39,7 @@ private:
     void addBatch(int index, const LookupBatch &batch);
     void cmdShowBatch_Click(int index);
 
-    QLineEdit *m_txtTKNo = nullptr;
-    QLineEdit *m_txtTKType = nullptr;
-    QLineEdit *m_txtTKDscp = nullptr;
-    QLineEdit *m_txtState = nullptr;
-    QPushButton *m_cmdFind = nullptr;
-    QPushButton *m_cmdClose = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_answer = nullptr;
-    QVBoxLayout *m_answerBox = nullptr;
-    MessageBar *m_elaMsg = nullptr;
+    frmLookupUi ui;
     TicketLookup m_lookup;
     // Prepared at the first look-up, for the connection of that moment.
     std::unique_ptr<TicketLookupStatements> m_statements;

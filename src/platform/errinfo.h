@@ -1,4 +1,4 @@
-// ErrInfo, db::errorOf, db::isLockConflict: the failure a routine traps.
+// ErrInfo, db::notConnected, db::errorOf, db::isLockConflict: the failure a routine traps.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,12 @@ struct ErrInfo
 class QSqlError;
 
 namespace db {
+// What a routine records when it finds no open connection to work on.
+inline ErrInfo notConnected()
+{
+    return {91, QStringLiteral("資料庫尚未連線")};
+}
+
 // A database failure as the error trap records it; lockConflict as the
 // connection's dialect (db::Dialect::errorOf) judged it.
 ErrInfo errorOf(const QSqlError &error, bool lockConflict);

@@ -13,8 +13,8 @@
 #include "platform/dbconnection.h"
 #include "platform/fieldcheck.h"
 #include "platform/platform.h"
-#include "tickets/queryconditions.h"
 #include "tickets/batchentry.h"
+#include "tickets/queryconditions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -121,11 +121,11 @@ void fmQuery::cmdOK_Click()
         return;
     }
     const QString where = buildQueryWhere(conditions);
-    c.CurSQL = checkQuerySQL(where, conditions.hasStock);
+    const QString sql = checkQuerySQL(where, conditions.hasStock);
 
-    ErrInfo err{91, QStringLiteral("資料庫尚未連線")};
+    ErrInfo err = db::notConnected();
     QSqlQuery q;
-    if (!c.MainConnection || !c.MainConnection->select(c.CurSQL, q, &err)) {
+    if (!c.MainConnection || !c.MainConnection->select(sql, q, &err)) {
         WriteErrLog(QStringLiteral("cmdOK_Click"), err);
         return;
     }

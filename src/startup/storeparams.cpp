@@ -81,7 +81,7 @@ bool selectMain(const QString &sql, QSqlQuery &q, ErrInfo &err)
 {
     AppContext &c = app();
     if (!c.MainConnection) {
-        err = {91, QStringLiteral("資料庫尚未連線")};
+        err = db::notConnected();
         return false;
     }
     return c.MainConnection->select(sql, q, &err);

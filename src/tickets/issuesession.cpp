@@ -12,8 +12,6 @@
 
 namespace {
 
-const ErrInfo notConnected{91, QStringLiteral("資料庫尚未連線")};
-
 // The host names the head office unless it is empty or "S" (the store's own
 // database holds the tickets).
 bool namesHeadOffice(const QString &host)
@@ -48,7 +46,7 @@ IssueSession::Opening IssueSession::open()
     m_shownRow = 0;
     opening.opened = connection() != nullptr;
     if (!opening.opened)
-        opening.error = notConnected;
+        opening.error = db::notConnected();
     return opening;
 }
 
@@ -98,7 +96,7 @@ bool IssueSession::readTotals(const ListConditions &conditions, BatchTotals &tot
 {
     db::Connection *c = connection();
     if (!c) {
-        err = notConnected;
+        err = db::notConnected();
         return false;
     }
     return readBatchTotals(*c, conditions.where, conditions.hasStock, totals, &err);
@@ -115,7 +113,7 @@ IssueSession::Counts IssueSession::counts(const QString &csno, const QString &ty
     Counts out;
     db::Connection *c = connection();
     if (!c) {
-        out.error = notConnected;
+        out.error = db::notConnected();
         return out;
     }
     qint64 count = 0;
@@ -134,7 +132,7 @@ BatchCheckResult IssueSession::check(const BatchFields &fields) const
     if (!c) {
         BatchCheckResult failed;
         failed.rule = -1;
-        failed.error = notConnected;
+        failed.error = db::notConnected();
         return failed;
     }
     return checkBatch(*c, fields, m_seqLens);
@@ -146,7 +144,7 @@ SaveResult IssueSession::add(TKCRecord &record) const
     if (!c) {
         SaveResult failed;
         failed.label = QStringLiteral("ExecAddNew");
-        failed.error = notConnected;
+        failed.error = db::notConnected();
         return failed;
     }
     return addBatch(*c, record, m_seqLens);
@@ -158,7 +156,7 @@ SaveResult IssueSession::update(TKCRecord &record) const
     if (!c) {
         SaveResult failed;
         failed.label = QStringLiteral("UPD_TK_C");
-        failed.error = notConnected;
+        failed.error = db::notConnected();
         return failed;
     }
     return updateBatch(*c, record, m_seqLens);
@@ -170,7 +168,7 @@ DeleteResult IssueSession::remove(const QString &rnoText) const
     if (!c) {
         DeleteResult failed;
         failed.label = QStringLiteral("ExecDelete");
-        failed.error = notConnected;
+        failed.error = db::notConnected();
         return failed;
     }
     return deleteBatch(*c, rnoText);
@@ -198,7 +196,7 @@ IssueSession::stockReport(const QList<stockreport::StockBatch> &batches,
     db::Connection *c = connection();
     if (!c) {
         stockreport::StockRunResult failed;
-        failed.error = notConnected;
+        failed.error = db::notConnected();
         return failed;
     }
     return stockreport::runStockReport(*c, batches, m_seqLens, onLine, progress);
