@@ -173,12 +173,9 @@ QWidget *fmQV310Ui::buildCommandColumn(QWidget *window)
     return column;
 }
 
-QWidget *fmQV310Ui::buildDataPage()
+// The data page's fields, with the tags the field behaviours read.
+void fmQV310Ui::createDataFields(QWidget *page)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("dataPage"));
-    auto *grid = new QGridLayout;
-
     txtCSNO = field(page, QStringLiteral("txtCSNO"), false);
     txtTKType = field(page, QStringLiteral("txtTKType"), true);
     txtTKDscp = field(page, QStringLiteral("txtTKDscp"), false);
@@ -203,7 +200,12 @@ QWidget *fmQV310Ui::buildDataPage()
     txtTKDate->setProperty("Tag", QStringLiteral("Date"));
     txtTKValidDate->setProperty("Tag", QStringLiteral("Date"));
     txtTKPrice->setProperty("Tag", QStringLiteral("N"));
+}
 
+// Captions and fields in rows, the four counts below them, in tab order.
+QGridLayout *fmQV310Ui::layOutDataFields(QWidget *page)
+{
+    auto *grid = new QGridLayout;
     grid->addWidget(caption(page, QStringLiteral("lblCSNO"), QStringLiteral("發行批次號"), txtCSNO),
                     0, 0);
     grid->addWidget(txtCSNO, 0, 1);
@@ -258,13 +260,12 @@ QWidget *fmQV310Ui::buildDataPage()
                         txtSaleCount,   txtUseCount, txtStockCount};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    return grid;
+}
 
-    tabItem = new QTabWidget(page);
-    tabItem->setObjectName(QStringLiteral("tabItem"));
-    fgItem = new FlexGrid;
-    fgItem->setObjectName(QStringLiteral("fgItem"));
-    tabItem->addTab(fgItem, QStringLiteral("(&1)明細"));
-
+// The check box, the usage button and the F8 hint under the detail grid.
+QHBoxLayout *fmQV310Ui::buildDetailStrip(QWidget *page)
+{
     auto *below = new QHBoxLayout;
     CheckQueryAll = new QCheckBox(QStringLiteral("查詢所有票券"), page);
     CheckQueryAll->setObjectName(QStringLiteral("CheckQueryAll"));
@@ -278,11 +279,26 @@ QWidget *fmQV310Ui::buildDataPage()
     below->addWidget(cmdDetail);
     below->addStretch(1);
     below->addWidget(hint);
+    return below;
+}
+
+QWidget *fmQV310Ui::buildDataPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("dataPage"));
+    createDataFields(page);
+    QGridLayout *grid = layOutDataFields(page);
+
+    tabItem = new QTabWidget(page);
+    tabItem->setObjectName(QStringLiteral("tabItem"));
+    fgItem = new FlexGrid;
+    fgItem->setObjectName(QStringLiteral("fgItem"));
+    tabItem->addTab(fgItem, QStringLiteral("(&1)明細"));
 
     auto *box = new QVBoxLayout(page);
     box->addLayout(grid);
     box->addWidget(tabItem, 1);
-    box->addLayout(below);
+    box->addLayout(buildDetailStrip(page));
     return page;
 }
 

@@ -4,6 +4,8 @@
 class FlexGrid;
 class MessageBar;
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +72,9 @@ private:
     void buildHeader(QWidget *window);
     QWidget *buildCommandColumn(QWidget *window);
     QWidget *buildDataPage();
+    void createDataFields(QWidget *page);
+    QGridLayout *layOutDataFields(QWidget *page);
+    QHBoxLayout *buildDetailStrip(QWidget *page);
     QWidget *buildListPage();
     void buildStatusBand(QWidget *window);
 };

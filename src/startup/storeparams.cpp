@@ -228,6 +228,38 @@ void readDeductCaption(StoreParams &p)
         p.DeductCaption = QStringLiteral("點數抵扣");
 }
 
+// The parameters read after the pay types, in the suite's order.
+void readLateOptions(StoreParams &p)
+{
+    p.CheckTblTime = upperParam(QStringLiteral("CheckTblTime"));
+    p.InputServID = flagParam(QStringLiteral("InputServID"));
+    p.S2ItemDeductAmt = numberParam(QStringLiteral("S2ItemDeductAmt"));
+    p.InputCardType = flagParam(QStringLiteral("InputCardType"));
+    p.InputCardNo = flagParam(QStringLiteral("InputCardNo"));
+    p.PrintOrderNoAmt = flagParam(QStringLiteral("PrintOrderNoAmt"));
+    p.KPPrintItemCode = flagParam(QStringLiteral("KPPrintItemCode"));
+    p.CashDrawerPassword = param(QStringLiteral("CashDrawerPassword"));
+    p.InputSignID = flagParam(QStringLiteral("InputSignID"));
+    p.InputCustCheck = flagParam(QStringLiteral("InputCustCheck"));
+    p.KPFontSize = numberParam(QStringLiteral("KPFontSize"), 14);
+    p.TakeOutPriceType = param(QStringLiteral("TakeOutPriceType"));
+    if (p.TakeOutPriceType != QLatin1String("2") && p.TakeOutPriceType != QLatin1String("3"))
+        p.TakeOutPriceType = QStringLiteral("1");
+    p.BatchKey = param(QStringLiteral("BatchKey"));
+    p.TakeOutNS = flagParam(QStringLiteral("TakeOutNS"));
+    p.TakeOutND = flagParam(QStringLiteral("TakeOutND"));
+    p.UseXPay = flagParam(QStringLiteral("UseXPay"));
+    p.InvNoPrintS2 = flagParam(QStringLiteral("InvNoPrintS2"));
+    p.CheckSetS2 = flagParam(QStringLiteral("CheckSetS2"));
+    p.CheckLastOrderTime = numberParam(QStringLiteral("CheckLastOrderTime"));
+    p.UseItemReturn = flagParam(QStringLiteral("UseItemReturn"));
+    p.CalcWeekDayNS = flagParam(QStringLiteral("CalcWeekDayNS"));
+    p.CustApp = upperParam(QStringLiteral("CustApp"));
+    p.AutoAddS2item = upperParam(QStringLiteral("AutoAddS2item"));
+    p.AutoSet = upperParam(QStringLiteral("AutoSet"));
+    p.BakPath = param(QStringLiteral("BakPath"), QStringLiteral("C:\\MZ75_SD"));
+}
+
 // The order of reading is the suite's: a failure part way leaves the rest empty.
 bool loadStoreParams(ErrInfo &err)
 {
@@ -285,33 +317,7 @@ bool loadStoreParams(ErrInfo &err)
         return false;
     readDeductCaption(p);
 
-    p.CheckTblTime = upperParam(QStringLiteral("CheckTblTime"));
-    p.InputServID = flagParam(QStringLiteral("InputServID"));
-    p.S2ItemDeductAmt = numberParam(QStringLiteral("S2ItemDeductAmt"));
-    p.InputCardType = flagParam(QStringLiteral("InputCardType"));
-    p.InputCardNo = flagParam(QStringLiteral("InputCardNo"));
-    p.PrintOrderNoAmt = flagParam(QStringLiteral("PrintOrderNoAmt"));
-    p.KPPrintItemCode = flagParam(QStringLiteral("KPPrintItemCode"));
-    p.CashDrawerPassword = param(QStringLiteral("CashDrawerPassword"));
-    p.InputSignID = flagParam(QStringLiteral("InputSignID"));
-    p.InputCustCheck = flagParam(QStringLiteral("InputCustCheck"));
-    p.KPFontSize = numberParam(QStringLiteral("KPFontSize"), 14);
-    p.TakeOutPriceType = param(QStringLiteral("TakeOutPriceType"));
-    if (p.TakeOutPriceType != QLatin1String("2") && p.TakeOutPriceType != QLatin1String("3"))
-        p.TakeOutPriceType = QStringLiteral("1");
-    p.BatchKey = param(QStringLiteral("BatchKey"));
-    p.TakeOutNS = flagParam(QStringLiteral("TakeOutNS"));
-    p.TakeOutND = flagParam(QStringLiteral("TakeOutND"));
-    p.UseXPay = flagParam(QStringLiteral("UseXPay"));
-    p.InvNoPrintS2 = flagParam(QStringLiteral("InvNoPrintS2"));
-    p.CheckSetS2 = flagParam(QStringLiteral("CheckSetS2"));
-    p.CheckLastOrderTime = numberParam(QStringLiteral("CheckLastOrderTime"));
-    p.UseItemReturn = flagParam(QStringLiteral("UseItemReturn"));
-    p.CalcWeekDayNS = flagParam(QStringLiteral("CalcWeekDayNS"));
-    p.CustApp = upperParam(QStringLiteral("CustApp"));
-    p.AutoAddS2item = upperParam(QStringLiteral("AutoAddS2item"));
-    p.AutoSet = upperParam(QStringLiteral("AutoSet"));
-    p.BakPath = param(QStringLiteral("BakPath"), QStringLiteral("C:\\MZ75_SD"));
+    readLateOptions(p);
     return true;
 }
 

@@ -1,13 +1,15 @@
-// xls::cfb::read, write, findRootStream, singleStreamDocument, writeSingleStream: the compound file
-// around a workbook.
+// xls::cfb::read, findRootStream, removeRootStream, singleStreamDocument, writeSingleStream: the
+// compound file around a workbook.
 #include "cfb.h"
 
 #include "biff.h"
+#include "cfb_p.h"
 
 #include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 
 namespace xls::cfb {
 
@@ -16,19 +18,6 @@ using biff::u16;
 using biff::u32;
 
 namespace {
-
-constexpr quint32 FreeSect = 0xFFFFFFFF;
-constexpr quint32 EndOfChain = 0xFFFFFFFE;
-constexpr quint32 FatSect = 0xFFFFFFFD;
-constexpr quint32 DifSect = 0xFFFFFFFC;
-constexpr quint32 MaxRegSect = 0xFFFFFFFA;
-constexpr quint32 NoStream = 0xFFFFFFFF;
-constexpr int EntrySize = 128;
-constexpr int MiniSectorSize = 64;
-constexpr quint32 MiniStreamCutoff = 4096;
-constexpr int HeaderDifatEntries = 109;
-const char signature[8] = {char(0xD0), char(0xCF), char(0x11), char(0xE0),
-                           char(0xA1), char(0xB1), char(0x1A), char(0xE1)};
 
 class Reader
 {
@@ -116,77 +105,89 @@ QByteArray makeEntry(const QString &name, EntryType type, quint32 child)
     return raw;
 }
 
-qint64 sectorsFor(qint64 bytes, int sectorSize)
-{
-    return (bytes + sectorSize - 1) / sectorSize;
-}
-
 } // namespace
 
-bool read(const QByteArray &file, Document &doc, QString *reason)
+namespace {
+
+// The header's fields this reader needs.
+struct Header
 {
-    doc.entries.clear();
-    auto refuse = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
+    bool v3 = true;
+    int sectorSize = 512;
+    quint32 fatCount = 0;
+    quint32 firstDir = 0;
+    quint32 cutoff = 0;
+    quint32 firstMiniFat = 0;
+    quint32 firstDifat = 0;
+    quint32 difatCount = 0;
+};
+
+bool readHeader(const QByteArray &file, Header &hd, QString &why)
+{
+    if (file.size() < 512 || std::memcmp(file.constData(), signature, 8) != 0) {
+        why = QStringLiteral("not a compound file");
         return false;
-    };
-    if (file.size() < 512 || std::memcmp(file.constData(), signature, 8) != 0)
-        return refuse(QStringLiteral("not a compound file"));
+    }
     const char *h = file.constData();
     const quint16 major = u16(h + 26);
     const quint16 shift = u16(h + 30);
-    if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)) || u16(h + 32) != 6)
-        return refuse(QStringLiteral("unsupported compound file version"));
-    const int sectorSize = 1 << shift;
-    const quint32 fatCount = u32(h + 44);
-    const quint32 firstDir = u32(h + 48);
-    const quint32 cutoff = u32(h + 56);
-    const quint32 firstMiniFat = u32(h + 60);
-    const quint32 firstDifat = u32(h + 68);
-    const quint32 difatCount = u32(h + 72);
-    const qint64 sectorsInFile = sectorsFor(file.size(), sectorSize);
-    if (fatCount > sectorsInFile || difatCount > sectorsInFile)
-        return refuse(QStringLiteral("file is truncated"));
+    if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)) || u16(h + 32) != 6) {
+        why = QStringLiteral("unsupported compound file version");
+        return false;
+    }
+    hd.v3 = major == 3;
+    hd.sectorSize = 1 << shift;
+    hd.fatCount = u32(h + 44);
+    hd.firstDir = u32(h + 48);
+    hd.cutoff = u32(h + 56);
+    hd.firstMiniFat = u32(h + 60);
+    hd.firstDifat = u32(h + 68);
+    hd.difatCount = u32(h + 72);
+    const qint64 sectorsInFile = sectorsFor(file.size(), hd.sectorSize);
+    if (hd.fatCount > sectorsInFile || hd.difatCount > sectorsInFile) {
+        why = QStringLiteral("file is truncated");
+        return false;
+    }
+    return true;
+}
 
-    Reader in(file, sectorSize);
-    QList<quint32> fatSectors;
-    for (int i = 0; i < HeaderDifatEntries && quint32(fatSectors.size()) < fatCount; ++i)
+// The FAT's own sectors (from the header and the DIFAT chain) and the table.
+bool readFat(Reader &in, const char *h, const Header &hd, QList<quint32> &fatSectors,
+             QList<quint32> &fat)
+{
+    for (int i = 0; i < HeaderDifatEntries && quint32(fatSectors.size()) < hd.fatCount; ++i)
         fatSectors.append(u32(h + 76 + 4 * i));
-    quint32 difat = firstDifat;
-    for (quint32 i = 0; i < difatCount && quint32(fatSectors.size()) < fatCount; ++i) {
+    quint32 difat = hd.firstDifat;
+    for (quint32 i = 0; i < hd.difatCount && quint32(fatSectors.size()) < hd.fatCount; ++i) {
         QList<quint32> entries;
         if (!in.sectorEntries(difat, entries))
-            return refuse(in.error);
+            return false;
         difat = entries.takeLast();
         for (quint32 e : std::as_const(entries)) {
-            if (quint32(fatSectors.size()) < fatCount)
+            if (quint32(fatSectors.size()) < hd.fatCount)
                 fatSectors.append(e);
         }
     }
-    if (quint32(fatSectors.size()) < fatCount)
-        return refuse(QStringLiteral("file is truncated"));
-    QList<quint32> fat;
-    fat.reserve(fatSectors.size() * sectorSize / 4);
+    if (quint32(fatSectors.size()) < hd.fatCount)
+        return in.fail(QStringLiteral("file is truncated"));
+    fat.reserve(fatSectors.size() * hd.sectorSize / 4);
     for (quint32 s : std::as_const(fatSectors)) {
         if (!in.sectorEntries(s, fat))
-            return refuse(in.error);
+            return false;
     }
-    // Sectors of the file taken by a chain, and of the mini stream.
-    QList<bool> taken(fat.size(), false);
-    for (quint32 s : std::as_const(fatSectors)) {
-        if (s < quint32(taken.size()))
-            taken[s] = true;
-    }
+    return true;
+}
 
+bool readDirectory(Reader &in, const QList<quint32> &fat, QList<bool> &taken, const Header &hd,
+                   Document &doc)
+{
     QList<quint32> sectors;
     QByteArray dir;
-    if (!in.chain(fat, firstDir, sectors, taken) ||
-        !in.gather(sectors, qint64(sectors.size()) * sectorSize, dir))
-        return refuse(in.error);
+    if (!in.chain(fat, hd.firstDir, sectors, taken) ||
+        !in.gather(sectors, qint64(sectors.size()) * hd.sectorSize, dir))
+        return false;
     if (dir.size() < EntrySize)
-        return refuse(QStringLiteral("no directory"));
-    const bool v3 = major == 3;
+        return in.fail(QStringLiteral("no directory"));
     for (qsizetype at = 0; at + EntrySize <= dir.size(); at += EntrySize) {
         Entry e;
         e.raw = dir.mid(at, EntrySize);
@@ -201,65 +202,116 @@ bool read(const QByteArray &file, Document &doc, QString *reason)
         doc.entries.append(std::move(e));
     }
     if (doc.entries.first().type != Root)
-        return refuse(QStringLiteral("no root entry"));
+        return in.fail(QStringLiteral("no root entry"));
+    return true;
+}
 
-    auto sizeOf = [v3](const Entry &e) {
-        const quint64 low = u32(e.raw.constData() + 120);
-        const quint64 high = v3 ? 0 : u32(e.raw.constData() + 124);
-        return qint64(low | (high << 32));
-    };
-    auto startOf = [](const Entry &e) { return u32(e.raw.constData() + 116); };
+qint64 entrySize(const Entry &e, bool v3)
+{
+    const quint64 low = u32(e.raw.constData() + 120);
+    const quint64 high = v3 ? 0 : u32(e.raw.constData() + 124);
+    return qint64(low | (high << 32));
+}
 
-    const qint64 rootSize = sizeOf(doc.entries.first());
+quint32 entryStart(const Entry &e)
+{
+    return u32(e.raw.constData() + 116);
+}
+
+// The mini stream (the root's content) and the table of its 64-byte sectors.
+bool readMiniStream(Reader &in, const QByteArray &file, const QList<quint32> &fat,
+                    QList<bool> &taken, const Header &hd, const Entry &root, QByteArray &miniStream,
+                    QList<quint32> &miniFat)
+{
+    const qint64 rootSize = entrySize(root, hd.v3);
     if (rootSize < 0 || rootSize > file.size())
-        return refuse(QStringLiteral("stream larger than the file"));
-    QByteArray miniStream;
-    if (!in.chain(fat, startOf(doc.entries.first()), sectors, taken) ||
+        return in.fail(QStringLiteral("stream larger than the file"));
+    QList<quint32> sectors;
+    if (!in.chain(fat, entryStart(root), sectors, taken) ||
         !in.gather(sectors, rootSize, miniStream))
-        return refuse(in.error);
-    QList<quint32> miniFat;
-    if (firstMiniFat != EndOfChain) {
-        QList<quint32> miniFatSectors;
-        if (!in.chain(fat, firstMiniFat, miniFatSectors, taken))
-            return refuse(in.error);
-        for (quint32 s : std::as_const(miniFatSectors)) {
-            if (!in.sectorEntries(s, miniFat))
-                return refuse(in.error);
-        }
+        return false;
+    if (hd.firstMiniFat == EndOfChain)
+        return true;
+    if (!in.chain(fat, hd.firstMiniFat, sectors, taken))
+        return false;
+    for (quint32 s : std::as_const(sectors)) {
+        if (!in.sectorEntries(s, miniFat))
+            return false;
     }
+    return true;
+}
+
+bool gatherMini(Reader &in, const QList<quint32> &sectors, qint64 size,
+                const QByteArray &miniStream, QByteArray &out)
+{
+    if (qint64(sectors.size()) * MiniSectorSize < size)
+        return in.fail(QStringLiteral("stream shorter than its size"));
+    out.reserve(size);
+    for (quint32 s : sectors) {
+        const qint64 at = qint64(s) * MiniSectorSize;
+        const qint64 want = qMin<qint64>(MiniSectorSize, size - out.size());
+        if (want <= 0)
+            break;
+        if (at + want > miniStream.size())
+            return in.fail(QStringLiteral("file is truncated"));
+        out.append(miniStream.constData() + at, want);
+    }
+    return true;
+}
+
+} // namespace
+
+bool read(const QByteArray &file, Document &doc, QString *reason)
+{
+    doc.entries.clear();
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    Header hd;
+    QString why;
+    if (!readHeader(file, hd, why))
+        return refuse(why);
+
+    Reader in(file, hd.sectorSize);
+    QList<quint32> fatSectors;
+    QList<quint32> fat;
+    if (!readFat(in, file.constData(), hd, fatSectors, fat))
+        return refuse(in.error);
+    // Sectors of the file taken by a chain, and of the mini stream.
+    QList<bool> taken(fat.size(), false);
+    for (quint32 s : std::as_const(fatSectors)) {
+        if (s < quint32(taken.size()))
+            taken[s] = true;
+    }
+    QByteArray miniStream;
+    QList<quint32> miniFat;
+    if (!readDirectory(in, fat, taken, hd, doc) ||
+        !readMiniStream(in, file, fat, taken, hd, doc.entries.first(), miniStream, miniFat))
+        return refuse(in.error);
     QList<bool> miniTaken(miniFat.size(), false);
 
     // With no sector in two chains the streams together fit in the file;
     // the sum is checked too before anything is copied.
     qint64 total = 0;
+    QList<quint32> sectors;
     for (Entry &e : doc.entries) {
         if (e.type != Stream)
             continue;
-        const qint64 size = sizeOf(e);
+        const qint64 size = entrySize(e, hd.v3);
         if (size < 0 || size > file.size() - total)
             return refuse(QStringLiteral("streams larger than the file"));
         total += size;
         if (size == 0)
             continue;
-        const bool mini = quint64(size) < cutoff;
-        if (!in.chain(mini ? miniFat : fat, startOf(e), sectors, mini ? miniTaken : taken))
+        const bool mini = quint64(size) < hd.cutoff;
+        if (!in.chain(mini ? miniFat : fat, entryStart(e), sectors, mini ? miniTaken : taken))
             return refuse(in.error);
-        if (quint64(size) < cutoff) {
-            if (qint64(sectors.size()) * MiniSectorSize < size)
-                return refuse(QStringLiteral("stream shorter than its size"));
-            e.content.reserve(size);
-            for (quint32 s : std::as_const(sectors)) {
-                const qint64 at = qint64(s) * MiniSectorSize;
-                const qint64 want = qMin<qint64>(MiniSectorSize, size - e.content.size());
-                if (want <= 0)
-                    break;
-                if (at + want > miniStream.size())
-                    return refuse(QStringLiteral("file is truncated"));
-                e.content.append(miniStream.constData() + at, want);
-            }
-        } else if (!in.gather(sectors, size, e.content)) {
+        const bool ok = mini ? gatherMini(in, sectors, size, miniStream, e.content)
+                             : in.gather(sectors, size, e.content);
+        if (!ok)
             return refuse(in.error);
-        }
     }
     return true;
 }
@@ -383,165 +435,6 @@ bool writeSingleStream(QIODevice &out, const QString &name, qint64 size,
         doc.entries[1].writer = writer;
     }
     return write(doc, out);
-}
-
-bool write(const Document &doc, QIODevice &out)
-{
-    constexpr int sectorSize = 512;
-    constexpr int perSector = sectorSize / 4;
-    const qsizetype count = doc.entries.size();
-    if (count == 0 || doc.entries.first().type != Root)
-        return false;
-
-    // Small streams live in the mini stream, in 64-byte sectors.
-    QList<quint32> start(count, EndOfChain);
-    QList<quint32> miniFat;
-    QList<qsizetype> bigStreams;
-    for (qsizetype i = 0; i < count; ++i) {
-        const Entry &e = doc.entries.at(i);
-        if (e.type != Stream || e.streamSize() <= 0)
-            continue;
-        if (quint64(e.streamSize()) >= MiniStreamCutoff) {
-            bigStreams.append(i);
-            continue;
-        }
-        if (e.writer)
-            return false; // small streams go into the mini stream from memory
-        const quint32 n = quint32(sectorsFor(e.content.size(), MiniSectorSize));
-        start[i] = quint32(miniFat.size());
-        for (quint32 k = 0; k < n; ++k)
-            miniFat.append(k + 1 < n ? start[i] + k + 1 : EndOfChain);
-    }
-    const qint64 miniStreamSize = qint64(miniFat.size()) * MiniSectorSize;
-
-    QList<quint32> fat;
-    auto allocate = [&fat](qint64 sectors, quint32 mark = 0) {
-        const quint32 first = sectors > 0 ? quint32(fat.size()) : EndOfChain;
-        for (qint64 k = 0; k < sectors; ++k)
-            fat.append(mark ? mark : (k + 1 < sectors ? quint32(fat.size()) + 1 : EndOfChain));
-        return first;
-    };
-    for (qsizetype i : std::as_const(bigStreams))
-        start[i] = allocate(sectorsFor(doc.entries.at(i).streamSize(), sectorSize));
-    const quint32 miniStreamStart = allocate(sectorsFor(miniStreamSize, sectorSize));
-    const qint64 miniFatSectors = sectorsFor(qint64(miniFat.size()) * 4, sectorSize);
-    const quint32 miniFatStart = allocate(miniFatSectors);
-    const qint64 dirSectors = sectorsFor(count * EntrySize, sectorSize);
-    const quint32 dirStart = allocate(dirSectors);
-
-    // The FAT describes itself and the DIFAT sectors that list it.
-    qint64 fatSectors = 1, difatSectors = 0;
-    for (;;) {
-        difatSectors = fatSectors > HeaderDifatEntries
-                           ? sectorsFor(fatSectors - HeaderDifatEntries, perSector - 1)
-                           : 0;
-        if (fatSectors * perSector >= fat.size() + fatSectors + difatSectors)
-            break;
-        ++fatSectors;
-    }
-    const quint32 fatStart = allocate(fatSectors, FatSect);
-    const quint32 difatStart = allocate(difatSectors, DifSect);
-    fat.resize(fatSectors * perSector, FreeSect);
-
-    QByteArray header(sectorSize, '\0');
-    char *h = header.data();
-    std::memcpy(h, signature, 8);
-    biff::put16(h + 24, 0x003E);
-    biff::put16(h + 26, 0x0003);
-    biff::put16(h + 28, 0xFFFE);
-    biff::put16(h + 30, 9);
-    biff::put16(h + 32, 6);
-    put32(h + 44, quint32(fatSectors));
-    put32(h + 48, dirStart);
-    put32(h + 56, MiniStreamCutoff);
-    put32(h + 60, miniFatStart);
-    put32(h + 64, quint32(miniFatSectors));
-    put32(h + 68, difatSectors ? difatStart : EndOfChain);
-    put32(h + 72, quint32(difatSectors));
-    for (int i = 0; i < HeaderDifatEntries; ++i)
-        put32(h + 76 + 4 * i, i < fatSectors ? fatStart + quint32(i) : FreeSect);
-
-    bool ok = out.write(header) == header.size();
-    // With no data, only the padding after size bytes already written.
-    auto writePadded = [&out, &ok](const char *data, qint64 size) {
-        if (data && size > 0)
-            ok = ok && out.write(data, size) == size;
-        const qint64 pad = (sectorSize - size % sectorSize) % sectorSize;
-        if (pad > 0)
-            ok = ok && out.write(QByteArray(pad, '\0')) == pad;
-    };
-    auto writeTable = [&writePadded](const QList<quint32> &table, qint64 sectors) {
-        QByteArray bytes(sectors * sectorSize, '\xFF');
-        for (qsizetype i = 0; i < table.size(); ++i)
-            put32(bytes.data() + 4 * i, table.at(i));
-        writePadded(bytes.constData(), bytes.size());
-    };
-
-    for (qsizetype i : std::as_const(bigStreams)) {
-        const Entry &e = doc.entries.at(i);
-        if (e.writer) {
-            const qint64 before = out.pos();
-            ok = ok && e.writer(out) && out.pos() - before == e.size;
-            writePadded(nullptr, e.size);
-        } else {
-            writePadded(e.content.constData(), e.content.size());
-        }
-    }
-    if (miniStreamSize > 0) {
-        QByteArray mini;
-        mini.reserve(miniStreamSize);
-        for (const Entry &e : doc.entries) {
-            if (e.type == Stream && !e.content.isEmpty() &&
-                quint64(e.content.size()) < MiniStreamCutoff) {
-                mini.append(e.content);
-                mini.append(QByteArray(
-                    (MiniSectorSize - e.content.size() % MiniSectorSize) % MiniSectorSize, '\0'));
-            }
-        }
-        writePadded(mini.constData(), mini.size());
-    }
-    if (miniFatSectors > 0)
-        writeTable(miniFat, miniFatSectors);
-
-    QByteArray dir;
-    dir.reserve(dirSectors * sectorSize);
-    for (qsizetype i = 0; i < count; ++i) {
-        QByteArray raw = doc.entries.at(i).raw.leftJustified(EntrySize, '\0', true);
-        char *p = raw.data();
-        const Entry &e = doc.entries.at(i);
-        if (e.type == Root) {
-            put32(p + 116, miniStreamSize > 0 ? miniStreamStart : EndOfChain);
-            put32(p + 120, quint32(miniStreamSize));
-            put32(p + 124, 0);
-        } else if (e.type == Stream) {
-            put32(p + 116, start.at(i));
-            put32(p + 120, quint32(e.streamSize()));
-            put32(p + 124, 0);
-        }
-        dir.append(raw);
-    }
-    while (dir.size() < dirSectors * sectorSize) {
-        QByteArray empty(EntrySize, '\0');
-        put32(empty.data() + 68, NoStream);
-        put32(empty.data() + 72, NoStream);
-        put32(empty.data() + 76, NoStream);
-        dir.append(empty);
-    }
-    writePadded(dir.constData(), dir.size());
-    writeTable(fat, fatSectors);
-
-    // DIFAT sectors: 127 further FAT sector numbers and the next DIFAT sector.
-    for (qint64 d = 0; d < difatSectors; ++d) {
-        QList<quint32> entries(perSector, FreeSect);
-        for (int k = 0; k < perSector - 1; ++k) {
-            const qint64 f = HeaderDifatEntries + d * (perSector - 1) + k;
-            if (f < fatSectors)
-                entries[k] = fatStart + quint32(f);
-        }
-        entries[perSector - 1] = d + 1 < difatSectors ? difatStart + quint32(d) + 1 : EndOfChain;
-        writeTable(entries, 1);
-    }
-    return ok;
 }
 
 } // namespace xls::cfb

@@ -94,22 +94,9 @@ constexpr quint16 PlainXf = 15;
 constexpr quint16 WrapXf = 16;
 constexpr quint16 LineHeight = 330; // one line of 12-point text
 
-} // namespace
-
-NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStringList> &rows,
-                                     int columns)
+// The workbook's first records: code page, window, fonts and cell formats.
+void appendGlobalsHead(QByteArray &out)
 {
-    m_known.reserveSlots(rows.size() * qMax(columns, 0) / 2);
-    m_cells = prepareRows(rows, columns, m_known, 0);
-    const quint32 unique = quint32(m_cells.newStrings.size());
-    const int bucket = sst::bucketSize(unique);
-
-    QByteArray &out = m_head;
-    qsizetype textBytes = 0;
-    for (const QString &s : m_cells.newStrings)
-        textBytes += 3 + 2 * s.size();
-    out.reserve(4096 + textBytes + textBytes / 8000 * 5 + 4 * m_cells.rowCount() / 32);
-
     appendRecord(out, BOF, bofData(GlobalsSubstream));
     QByteArray codepage;
     append16(codepage, 1200); // strings are UTF-16
@@ -128,6 +115,41 @@ NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStri
     style.append(char(0));   // Normal
     style.append(char(0xFF));
     appendRecord(out, STYLE, style);
+}
+
+// Columns as wide as their widest line, within reason, so that lines
+// break where the text breaks them.
+void appendColumnWidths(QByteArray &out, const QList<quint16> &widths, int columns)
+{
+    for (int c = 0; c < columns; ++c) {
+        QByteArray colInfo;
+        append16(colInfo, quint16(c));
+        append16(colInfo, quint16(c));
+        append16(colInfo, quint16(256 * qBound(8, widths.at(c) + 2, 60)));
+        append16(colInfo, PlainXf);
+        append16(colInfo, 0);
+        append16(colInfo, 0);
+        appendRecord(out, COLINFO, colInfo);
+    }
+}
+
+} // namespace
+
+NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStringList> &rows,
+                                     int columns)
+{
+    m_known.reserveSlots(rows.size() * qMax(columns, 0) / 2);
+    m_cells = prepareRows(rows, columns, m_known, 0);
+    const quint32 unique = quint32(m_cells.newStrings.size());
+    const int bucket = sst::bucketSize(unique);
+
+    QByteArray &out = m_head;
+    qsizetype textBytes = 0;
+    for (const QString &s : m_cells.newStrings)
+        textBytes += 3 + 2 * s.size();
+    out.reserve(4096 + textBytes + textBytes / 8000 * 5 + 4 * m_cells.rowCount() / 32);
+
+    appendGlobalsHead(out);
 
     const qsizetype boundSheet = out.size();
     QByteArray sheetEntry;
@@ -164,18 +186,7 @@ NewWorkbookStream::NewWorkbookStream(const QString &sheetName, const QList<QStri
     QByteArray defColWidth;
     append16(defColWidth, 8);
     appendRecord(out, DEFCOLWIDTH, defColWidth);
-    // Columns as wide as their widest line, within reason, so that lines
-    // break where the text breaks them.
-    for (int c = 0; c < m_cells.columns; ++c) {
-        QByteArray colInfo;
-        append16(colInfo, quint16(c));
-        append16(colInfo, quint16(c));
-        append16(colInfo, quint16(256 * qBound(8, m_cells.widths.at(c) + 2, 60)));
-        append16(colInfo, PlainXf);
-        append16(colInfo, 0);
-        append16(colInfo, 0);
-        appendRecord(out, COLINFO, colInfo);
-    }
+    appendColumnWidths(out, m_cells.widths, m_cells.columns);
     appendRecord(out, DIMENSIONS,
                  rowCount == 0 ? dimensionsData(0, 0, 0, 0)
                                : dimensionsData(0, quint32(rowCount), 0, quint16(columns)));
