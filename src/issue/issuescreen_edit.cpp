@@ -23,7 +23,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 
 void fmQV310::cmdExec_Click()
@@ -291,22 +290,15 @@ void fmQV310::cmdDetail_Click()
     const int row = m_ui.fgItem->row();
     if (row < 1 || row >= m_ui.fgItem->rows())
         return;
-    const QString label = QStringLiteral("fmQV310_cmdDetail_Click");
-    db::Connection *connection = m_session.connection();
     QSqlQuery q;
-    ErrInfo err = db::notConnected();
-    if (!connection ||
-        !connection->select(usageDetailSQL(m_ui.txtCSNO->text(), m_ui.txtTKNoB->text(),
-                                           m_ui.txtTKNoE->text(), m_ui.txtTKType->text()),
-                            q, &err)) {
-        WriteErrLog(label, err);
+    ErrInfo err;
+    if (!m_session.usageDetail(m_ui.txtCSNO->text(), m_ui.txtTKType->text(), m_ui.txtTKNoB->text(),
+                               m_ui.txtTKNoE->text(), q, err)) {
+        WriteErrLog(QStringLiteral("fmQV310_cmdDetail_Click"), err);
         return;
     }
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            WriteErrLog(label, db::errorOf(q.lastError()));
+    if (!q.isValid())
         return;
-    }
     frmSelect::instance().PickRST(q, usageDetailTitles, QString(), true);
 }
 

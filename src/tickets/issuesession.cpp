@@ -4,11 +4,15 @@
 
 #include "base/appcontext.h"
 #include "base/numbers.h"
+#include "batchentry.h"
 #include "db/connection.h"
 #include "db/params.h"
 #include "platform/dbconnection.h"
 #include "tickethost.h"
 #include "ticketnumbers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -124,6 +128,23 @@ IssueSession::Counts IssueSession::counts(const QString &csno, const QString &ty
         return out;
     out.returned = count;
     return out;
+}
+
+bool IssueSession::usageDetail(const QString &csno, const QString &type, const QString &first,
+                               const QString &last, QSqlQuery &q, ErrInfo &err) const
+{
+    db::Connection *c = connection();
+    if (!c) {
+        err = db::notConnected();
+        return false;
+    }
+    if (!c->select(usageDetailSQL(csno, first, last, type), q, &err))
+        return false;
+    if (!q.next() && q.lastError().isValid()) {
+        err = db::errorOf(q.lastError());
+        return false;
+    }
+    return true;
 }
 
 BatchCheckResult IssueSession::check(const BatchFields &fields) const

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QSqlQuery;
+
 namespace db {
 class Connection;
 }
@@ -77,6 +79,12 @@ public:
     };
     Counts counts(const QString &csno, const QString &type, const QString &first,
                   const QString &last) const;
+
+    // The single tickets of one batch as the usage window lists them: q
+    // stands on the first (not valid when there is none); false with err
+    // when the statement failed.
+    bool usageDetail(const QString &csno, const QString &type, const QString &first,
+                     const QString &last, QSqlQuery &q, ErrInfo &err) const;
 
     // DataCheck's rules on the fields as typed.
     BatchCheckResult check(const BatchFields &fields) const;
