@@ -208,8 +208,15 @@ qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColum
 QStringList ReportDocument::cellLines(const QString &text, qreal width, const QFont &font) const
 {
     QStringList out;
+    const QFontMetricsF metrics(font);
+    FontMeasures &measures = measuresOf(font, metrics);
     const QStringList blocks = cellText(text).split(u'\n');
     for (const QString &block : blocks) {
+        // A line that surely fits stays whole, as a layout would leave it.
+        if (unbrokenHeight(block, width, metrics, measures) >= 0) {
+            out.append(block);
+            continue;
+        }
         // Wrapped as drawing wraps it, so the pieces drawn again stay one line each.
         QTextLayout layout(block, font);
         QTextOption option;
