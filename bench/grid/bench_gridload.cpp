@@ -1,12 +1,13 @@
 // Loads the batch list's 13 columns for 100,000 records from an SQLite file
 // into a shown grid and prints the loaders' times against a plain fetch of the
-// same rows into memory. Prints only; nothing is asserted.
+// same rows into memory, and the heap the loaded grid holds against the UTF-16
+// size of its texts. Prints only; nothing is asserted.
 
 #include "base/appcontext.h"
 #include "db/connection.h"
+#include "flexgrid/flexgrid.h"
 #include "grid/gridloading.h"
 #include "platform/desktopplatform.h"
-#include "flexgrid/flexgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -161,6 +164,22 @@ int main(int argc, char **argv)
     });
     const Timing autoSize = measure([&] { grid.autoSizeAll(); });
 
+    // The heap in use with the grid emptied and loaded once more.
+    grid.setRows(grid.fixedRows());
+    QApplication::processEvents();
+    malloc_trim(0);
+    const size_t heapEmpty = mallinfo2().uordblks;
+    ok = LoadFG(&grid, ListSQL) && ok;
+    QApplication::processEvents();
+    const size_t heapLoaded = mallinfo2().uordblks;
+    qint64 textBytes = 0;
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r) {
+        for (int col = 0; col < grid.cols(); ++col)
+            textBytes += 2 * grid.textMatrix(r, col).size();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
     std::printf("grid loading: %lld records x %d columns from SQLite, median of %d runs\n",
                 static_cast<long long>(fetched), grid.cols(), Runs);
     std::printf(
@@ -176,6 +195,11 @@ int main(int argc, char **argv)
     line("FGLoad", fgLoad, true);
     line("FGLoadRST", fgLoadRST, true);
     line("autoSize of all 13 columns", autoSize, false);
+    std::printf("grid memory: %.1f MB on the heap for %.1f MB of UTF-16 texts, ratio %.2f; "
+                "peak memory %ld KB\n",
+                double(heapLoaded - heapEmpty) / 1e6, double(textBytes) / 1e6,
+                textBytes > 0 ? double(heapLoaded - heapEmpty) / double(textBytes) : 0.0,
+                usage.ru_maxrss);
     if (!ok || loadedRows != Records)
         std::printf("  warning: a loader did not load every record (%d)\n", loadedRows);
     c.MainConnection.reset();

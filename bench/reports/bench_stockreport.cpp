@@ -4,7 +4,8 @@
 //       (every page laid out, the window shown) against streaming the sold
 //       numbers of the same batches in order from the database;
 //   (b) the statements the report runs;
-//   (c) the process's peak memory before and after the report (getrusage).
+//   (c) the process's peak memory before and after the report (getrusage),
+//       and the heap the open report window holds (mallinfo2).
 // Prints only; nothing is asserted. Run by hand:
 //   QV310_TEST_PG=... build/bench/reports/bench_stockreport [--scale 1] [--runs 3]
 //
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,6 +66,7 @@ struct KindResult
     double reportMs = 0, streamMs = 0, walkMs = 0;
     quint64 statements = 0;
     long peakBeforeKB = 0, peakAfterKB = 0;
+    double heapHeldMB = 0;
 };
 
 bool measure(const QString &kind, double scale, int runs, KindResult &r)
@@ -157,10 +160,13 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         walk << double(timer.nsecsElapsed()) / 1e6;
 
         const quint64 before = db::statementsRun();
+        malloc_trim(0);
+        const size_t heapBefore = mallinfo2().uordblks;
         timer.start();
         screen->cmdPrint1_Click();
         report << double(timer.nsecsElapsed()) / 1e6;
         r.statements = db::statementsRun() - before;
+        r.heapHeldMB = double(mallinfo2().uordblks - heapBefore) / 1e6;
         const QList<frmPrint *> windows = screen->findChildren<frmPrint *>();
         if (windows.isEmpty()) {
             std::fprintf(stderr, "%s: no report window\n%s\n", qPrintable(kind),
@@ -222,8 +228,10 @@ int main(int argc, char *argv[])
         std::printf("    statements and walks without a document: %.1f ms\n", r.walkMs);
         std::printf("(b) statements per report: %llu\n",
                     static_cast<unsigned long long>(r.statements));
-        std::printf("(c) peak memory: %ld KB before the reports, %ld KB after\n", r.peakBeforeKB,
-                    r.peakAfterKB);
+        std::printf("(c) peak memory: %ld KB before the reports, %ld KB after (+%.1f MB); "
+                    "the open report holds %.1f MB of heap\n",
+                    r.peakBeforeKB, r.peakAfterKB, double(r.peakAfterKB - r.peakBeforeKB) / 1e3,
+                    r.heapHeldMB);
         std::fflush(stdout);
     }
     std::fflush(stdout);

@@ -172,16 +172,39 @@ void ReportDocument::addFrame(const QRectF &rect)
 QRectF ReportDocument::lineRect(const QString &text, const QFont &font, Qt::Alignment align,
                                 qreal y) const
 {
-    const QFontMetricsF metrics(font);
-    const qreal advance = metrics.horizontalAdvance(text) + 1;
+    // Page stamps write the same texts on every page: their widths are kept.
+    struct Measured
+    {
+        QFont font;
+        QString text;
+        qreal advance = 0;
+        qreal height = 0;
+    };
+    static QList<Measured> recent;
+    qreal advance = -1, height = 0;
+    for (const Measured &m : std::as_const(recent)) {
+        if (m.text == text && m.font == font) {
+            advance = m.advance;
+            height = m.height;
+            break;
+        }
+    }
+    if (advance < 0) {
+        const QFontMetricsF metrics(font);
+        advance = metrics.horizontalAdvance(text) + 1;
+        height = metrics.height();
+        if (recent.size() >= 16)
+            recent.removeFirst();
+        recent.append({font, text, advance, height});
+    }
     const qreal left = m_marginLeft;
     const qreal right = pageWidth() - m_marginRight;
     // A rectangle around the text itself, so reading order follows the page.
     if (align & Qt::AlignHCenter)
-        return QRectF((left + right - advance) / 2, y, advance, metrics.height());
+        return QRectF((left + right - advance) / 2, y, advance, height);
     if (align & Qt::AlignRight)
-        return QRectF(right - advance, y, advance, metrics.height());
-    return QRectF(m_x, y, advance, metrics.height());
+        return QRectF(right - advance, y, advance, height);
+    return QRectF(m_x, y, advance, height);
 }
 
 void ReportDocument::text(const QString &text)

@@ -16,6 +16,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QAbstractItemModel;
 class QPagedPaintDevice;
 class QPainter;
@@ -140,25 +143,37 @@ signals:
     void zoomChanged();
 
 private:
-    struct Item
-    {
-        enum Kind { Text, Fill, Frame, Picture };
-        Kind kind = Text;
-        QRectF rect; // twips from the page's top-left corner
-        QString text;
-        QFont font;
-        int flags = 0;
-        QColor color;
-        QImage picture;
-    };
-    struct Page
-    {
-        QList<Item> items;
-    };
     struct TableColumn
     {
         qreal width = 0;
         Qt::Alignment align = Qt::AlignLeft;
+    };
+    // What the rows of one table share; a grid's row gives its cell colours.
+    struct RowStyle
+    {
+        QList<TableColumn> columns;
+        QList<QColor> cellShades;
+        QList<QColor> cellColors;
+    };
+    struct Item
+    {
+        // A table row is kept as its texts and drawn as its cells when the
+        // page is painted or read: a report of thousands of pages would
+        // otherwise hold a fill, a frame and a text for every cell.
+        enum Kind { Text, Fill, Frame, Picture, Row };
+        Kind kind = Text;
+        QRectF rect;  // twips from the page's top-left corner; a row's left, top and height
+        QString text; // a row's cells joined by separator
+        QFont font;
+        int flags = 0; // a row's border
+        QColor color;  // a row's shade
+        QChar separator;
+        QImage picture;
+        std::shared_ptr<const RowStyle> style;
+    };
+    struct Page
+    {
+        QList<Item> items;
     };
     struct Table
     {
@@ -197,6 +212,12 @@ private:
     void drawRow(const QStringList &cells, const QList<TableColumn> &columns, const QFont &font,
                  const QColor &shade, int border, const QList<QColor> &cellShades = {},
                  const QList<QColor> &cellColors = {}, qreal height = -1);
+    // The style of the current table's rows, shared while it stays the same.
+    std::shared_ptr<const RowStyle> rowStyle(const QList<TableColumn> &columns,
+                                             const QList<QColor> &cellShades,
+                                             const QList<QColor> &cellColors);
+    // The items a page draws, its rows drawn out as cells, in drawing order.
+    void forEachItem(const Page &page, const std::function<void(const Item &)> &visit) const;
     void startTablePage();
 
     QPageSize m_paper{QPageSize::A4};
@@ -226,6 +247,7 @@ private:
     Table m_table;
     QString m_parsedFormat; // separators and format of m_table.columns
     QString m_parsedHeader;
+    std::shared_ptr<const RowStyle> m_rowStyle;
 
     QString m_pageHeader;
     qreal m_headerFontSize = 12;

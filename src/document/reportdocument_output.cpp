@@ -23,7 +23,7 @@ void ReportDocument::renderPage(QPainter &painter, int page, const QRectF &targe
     painter.scale(target.width() / pageWidth(), target.height() / pageHeight());
     painter.fillRect(QRectF(0, 0, pageWidth(), pageHeight()), Qt::white);
     const QPen rule(Qt::black, 10);
-    for (const Item &item : m_pages[page - 1].items) {
+    forEachItem(m_pages[page - 1], [&](const Item &item) {
         switch (item.kind) {
         case Item::Fill:
             painter.fillRect(item.rect, item.color);
@@ -41,8 +41,10 @@ void ReportDocument::renderPage(QPainter &painter, int page, const QRectF &targe
         case Item::Picture:
             painter.drawImage(item.rect, item.picture);
             break;
+        case Item::Row:
+            break;
         }
-    }
+    });
     painter.restore();
 }
 
@@ -114,22 +116,27 @@ QString ReportDocument::pageText(int page) const
 {
     if (page < 1 || page > pageCount())
         return {};
-    QList<const Item *> texts;
-    for (const Item &item : m_pages[page - 1].items) {
+    struct PlacedText
+    {
+        QRectF rect;
+        QString text;
+    };
+    QList<PlacedText> texts;
+    forEachItem(m_pages[page - 1], [&](const Item &item) {
         if (item.kind == Item::Text && !item.text.isEmpty())
-            texts.append(&item);
-    }
-    std::stable_sort(texts.begin(), texts.end(), [](const Item *a, const Item *b) {
-        const qint64 ta = qRound64(a->rect.top()), tb = qRound64(b->rect.top());
-        return ta != tb ? ta < tb : a->rect.left() < b->rect.left();
+            texts.append({item.rect, item.text});
+    });
+    std::stable_sort(texts.begin(), texts.end(), [](const PlacedText &a, const PlacedText &b) {
+        const qint64 ta = qRound64(a.rect.top()), tb = qRound64(b.rect.top());
+        return ta != tb ? ta < tb : a.rect.left() < b.rect.left();
     });
     QString out;
     qint64 lineTop = -1;
-    for (const Item *item : std::as_const(texts)) {
+    for (const PlacedText &item : std::as_const(texts)) {
         if (!out.isEmpty())
-            out += qRound64(item->rect.top()) == lineTop ? u'\t' : u'\n';
-        lineTop = qRound64(item->rect.top());
-        out += item->text;
+            out += qRound64(item.rect.top()) == lineTop ? u'\t' : u'\n';
+        lineTop = qRound64(item.rect.top());
+        out += item.text;
     }
     return out;
 }

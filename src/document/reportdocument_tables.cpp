@@ -5,6 +5,7 @@
 #include "reportdocument.h"
 
 #include <algorithm>
+#include <array>
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QFontMetricsF>
@@ -100,13 +101,21 @@ QList<QStringList> ReportDocument::parseRows(const QString &text) const
 
 namespace {
 
+std::array<qreal, 0x250> filled(qreal value)
+{
+    std::array<qreal, 0x250> out;
+    out.fill(value);
+    return out;
+}
+
 // What tables measure of a font, kept per font: the advance of each Latin
 // character, and the height of one line and of each further one. Most cells
 // of numbers and codes fit on their lines, and adding advances is far cheaper
 // than laying the text out; any other cell is laid out as before.
 struct FontMeasures
 {
-    QHash<char16_t, qreal> advances;
+    // By character below U+0250 (the only ones measured this way); -1 not yet.
+    std::array<qreal, 0x250> advances = filled(-1);
     // Laid-out heights by width and text: names and titles come again and again.
     QHash<QPair<qreal, QString>, qreal> laidOut;
     qreal firstLine = 0;
@@ -154,10 +163,10 @@ qreal unbrokenHeight(const QString &text, qreal width, const QFontMetricsF &metr
         // Other scripts come from fallback faces with lines of their own height.
         if (c.unicode() >= 0x250 || c.category() == QChar::Mark_NonSpacing)
             return -1;
-        auto it = m.advances.find(c.unicode());
-        if (it == m.advances.end())
-            it = m.advances.insert(c.unicode(), metrics.horizontalAdvance(QString(c)));
-        line += *it;
+        qreal &advance = m.advances[c.unicode()];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(QString(c));
+        line += advance;
         if (line > room)
             return -1;
     }
@@ -199,8 +208,15 @@ qreal ReportDocument::rowHeight(const QStringList &cells, const QList<TableColum
 QStringList ReportDocument::cellLines(const QString &text, qreal width, const QFont &font) const
 {
     QStringList out;
+    const QFontMetricsF metrics(font);
+    FontMeasures &measures = measuresOf(font, metrics);
     const QStringList blocks = cellText(text).split(u'\n');
     for (const QString &block : blocks) {
+        // A line that surely fits stays whole, as a layout would leave it.
+        if (unbrokenHeight(block, width, metrics, measures) >= 0) {
+            out.append(block);
+            continue;
+        }
         // Wrapped as drawing wraps it, so the pieces drawn again stay one line each.
         QTextLayout layout(block, font);
         QTextOption option;
@@ -220,6 +236,53 @@ QStringList ReportDocument::cellLines(const QString &text, qreal width, const QF
     return out;
 }
 
+namespace {
+
+// A character no cell holds, to keep a row's cells in one text.
+QChar separatorFor(const QStringList &cells, QChar preferred)
+{
+    const auto unused = [&](QChar c) {
+        for (const QString &cell : cells) {
+            if (cell.contains(c))
+                return false;
+        }
+        return true;
+    };
+    if (unused(preferred))
+        return preferred;
+    for (char16_t c = 0xE000; c < 0xF8FF; ++c) {
+        if (unused(QChar(c)))
+            return QChar(c);
+    }
+    return preferred; // a dozen cells cannot hold six thousand characters each
+}
+
+} // namespace
+
+std::shared_ptr<const ReportDocument::RowStyle>
+ReportDocument::rowStyle(const QList<TableColumn> &columns, const QList<QColor> &cellShades,
+                         const QList<QColor> &cellColors)
+{
+    const auto sameColumns = [&](const QList<TableColumn> &other) {
+        if (other.size() != columns.size())
+            return false;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (other[i].width != columns[i].width || other[i].align != columns[i].align)
+                return false;
+        }
+        return true;
+    };
+    if (!m_rowStyle || !sameColumns(m_rowStyle->columns) || m_rowStyle->cellShades != cellShades ||
+        m_rowStyle->cellColors != cellColors) {
+        auto style = std::make_shared<RowStyle>();
+        style->columns = columns;
+        style->cellShades = cellShades;
+        style->cellColors = cellColors;
+        m_rowStyle = std::move(style);
+    }
+    return m_rowStyle;
+}
+
 void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> &columns,
                              const QFont &font, const QColor &shade, int border,
                              const QList<QColor> &cellShades, const QList<QColor> &cellColors,
@@ -227,25 +290,75 @@ void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> 
 {
     if (height < 0)
         height = rowHeight(cells, columns, font);
-    qreal x = m_marginLeft;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QRectF cell(x, m_y, columns[i].width, height);
-        const QColor fill = cellShades.value(i).isValid() ? cellShades.value(i) : shade;
-        if (fill.isValid())
-            addFill(cell, fill);
-        if (border == BorderAll)
-            addFrame(cell);
-        const QString text = cellText(cells.value(i));
-        if (!text.isEmpty()) {
-            const QColor color = cellColors.value(i).isValid() ? cellColors.value(i) : Qt::black;
-            addText(cell.adjusted(cellPadX, cellPadY, -cellPadX, -cellPadY), text, font,
-                    int(columns[i].align) | Qt::AlignTop | Qt::TextWordWrap, color);
-        }
-        x += columns[i].width;
-    }
-    if (border != BorderAll && border != BorderNone)
-        addFrame(QRectF(m_marginLeft, m_y, x - m_marginLeft, height));
+    qreal width = 0;
+    for (const TableColumn &column : columns)
+        width += column.width;
+    Item item;
+    item.kind = Item::Row;
+    item.rect = QRectF(m_marginLeft, m_y, width, height);
+    item.separator = separatorFor(cells, m_tableSeparators[0]);
+    item.text = cells.join(item.separator);
+    item.font = font;
+    item.flags = border;
+    item.color = shade;
+    item.style = rowStyle(columns, cellShades, cellColors);
+    target().items.append(item);
     m_y += height;
+}
+
+void ReportDocument::forEachItem(const Page &page,
+                                 const std::function<void(const Item &)> &visit) const
+{
+    for (const Item &item : page.items) {
+        if (item.kind != Item::Row) {
+            visit(item);
+            continue;
+        }
+        // The cells as drawing them one by one would have placed them.
+        const RowStyle &style = *item.style;
+        const QStringList cells = item.text.split(item.separator);
+        const qreal left = item.rect.left(), top = item.rect.top(), height = item.rect.height();
+        qreal x = left;
+        for (qsizetype i = 0; i < style.columns.size(); ++i) {
+            const QRectF cell(x, top, style.columns[i].width, height);
+            const QColor fill =
+                style.cellShades.value(i).isValid() ? style.cellShades.value(i) : item.color;
+            if (fill.isValid()) {
+                Item part;
+                part.kind = Item::Fill;
+                part.rect = cell;
+                part.color = fill;
+                visit(part);
+            }
+            if (item.flags == BorderAll) {
+                Item part;
+                part.kind = Item::Frame;
+                part.rect = cell;
+                part.color = Qt::black;
+                visit(part);
+            }
+            const QString text = cellText(cells.value(i));
+            if (!text.isEmpty()) {
+                Item part;
+                part.kind = Item::Text;
+                part.rect = cell.adjusted(cellPadX, cellPadY, -cellPadX, -cellPadY);
+                part.text = text;
+                part.font = item.font;
+                part.flags = int(style.columns[i].align) | Qt::AlignTop | Qt::TextWordWrap;
+                part.color =
+                    style.cellColors.value(i).isValid() ? style.cellColors.value(i) : Qt::black;
+                visit(part);
+            }
+            x += style.columns[i].width;
+        }
+        if (item.flags != BorderAll && item.flags != BorderNone) {
+            Item part;
+            part.kind = Item::Frame;
+            part.rect = QRectF(left, top, x - left, height);
+            part.color = Qt::black;
+            visit(part);
+        }
+    }
 }
 
 // A new page for a table that runs on: its header rows come first.

@@ -15,12 +15,10 @@
 namespace {
 
 // Double-width characters count twice when guessing the widest text.
-int textWeight(const QStringList &cells, int col)
+int textWeight(const FlexGridModel::RowTexts &cells, int col)
 {
-    if (col >= cells.size())
-        return 0;
     int weight = 0;
-    for (const QChar ch : cells.at(col))
+    for (const QChar ch : cells.view(col))
         weight += ch.unicode() >= 0x1100 ? 2 : 1;
     return weight;
 }

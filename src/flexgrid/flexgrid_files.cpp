@@ -90,7 +90,7 @@ bool FlexGrid::saveGrid(const QString &fileName, QString *error) const
     out << qint32(rows());
     for (int r = 0; r < rows(); ++r) {
         const FlexGridModel::Row &row = m_model->rowAt(r);
-        out << qint32(row.mark) << qint32(row.height) << row.cells;
+        out << qint32(row.mark) << qint32(row.height) << row.cells.toList();
     }
     if (out.status() != QDataStream::Ok)
         return failed(file, error);
@@ -244,11 +244,12 @@ bool FlexGrid::loadGrid(const QString &fileName, QString *error)
                               .arg(colCount));
         item.mark = mark;
         item.height = height;
-        item.cells.resize(cellCount);
-        for (QString &cell : item.cells) {
+        QStringList cells(cellCount);
+        for (QString &cell : cells) {
             if (!in.string(cell))
                 return damaged();
         }
+        item.cells = cells;
     }
     if (!in.atEnd())
         return refuse(QStringLiteral("damaged grid file: data after the last row"));

@@ -5,6 +5,88 @@
 #include <cmath>
 #include <vector>
 
+qsizetype FlexGridModel::RowTexts::end(qsizetype i) const
+{
+    const qsizetype at = 1 + 2 * i;
+    return (qsizetype(m_data.at(at).unicode()) << 16) | m_data.at(at + 1).unicode();
+}
+
+QStringView FlexGridModel::RowTexts::view(qsizetype i) const
+{
+    if (i < 0 || i >= size())
+        return {};
+    const qsizetype base = 1 + 2 * count();
+    const qsizetype start = i == 0 ? 0 : end(i - 1);
+    return QStringView(m_data).sliced(base + start, end(i) - start);
+}
+
+QStringList FlexGridModel::RowTexts::toList() const
+{
+    QStringList out;
+    const qsizetype n = size();
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        out.append(at(i));
+    return out;
+}
+
+void FlexGridModel::RowTexts::assign(const QStringList &cells)
+{
+    // A grid has far fewer than 65,536 columns; the count takes one unit.
+    const qsizetype n = cells.size();
+    if (n == 0) {
+        m_data.clear();
+        return;
+    }
+    qsizetype total = 0;
+    for (const QString &cell : cells)
+        total += cell.size();
+    QString data;
+    data.reserve(1 + 2 * n + total);
+    data.append(QChar(char16_t(n)));
+    qsizetype ends = 0;
+    for (const QString &cell : cells) {
+        ends += cell.size();
+        data.append(QChar(char16_t(ends >> 16)));
+        data.append(QChar(char16_t(ends & 0xFFFF)));
+    }
+    for (const QString &cell : cells)
+        data.append(cell);
+    m_data = std::move(data);
+}
+
+void FlexGridModel::RowTexts::set(qsizetype i, const QString &text)
+{
+    if (i >= size())
+        resize(i + 1);
+    const qsizetype n = count();
+    const qsizetype start = i == 0 ? 0 : end(i - 1);
+    const qsizetype oldEnd = end(i);
+    const qsizetype delta = text.size() - (oldEnd - start);
+    m_data.replace(1 + 2 * n + start, oldEnd - start, text);
+    for (qsizetype j = i; j < n && delta != 0; ++j) {
+        const qsizetype moved = end(j) + delta;
+        m_data[1 + 2 * j] = QChar(char16_t(moved >> 16));
+        m_data[2 + 2 * j] = QChar(char16_t(moved & 0xFFFF));
+    }
+}
+
+void FlexGridModel::RowTexts::resize(qsizetype n)
+{
+    if (n == size())
+        return;
+    QStringList cells = toList();
+    cells.resize(n);
+    assign(cells);
+}
+
+void FlexGridModel::RowTexts::move(qsizetype from, qsizetype to)
+{
+    QStringList cells = toList();
+    cells.move(from, to);
+    assign(cells);
+}
+
 FlexGridModel::FlexGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_rows.resize(m_fixedRows);
@@ -137,13 +219,10 @@ void FlexGridModel::setCell(int row, int col, const QString &text)
 {
     if (row < 0 || row >= rows() || col < 0 || col >= cols())
         return;
-    QStringList &cells = m_rows[row].cells;
-    if (cells.size() <= col) {
-        if (text.isEmpty())
-            return;
-        cells.resize(col + 1);
-    }
-    cells[col] = text;
+    RowTexts &cells = m_rows[row].cells;
+    if (cells.size() <= col && text.isEmpty())
+        return;
+    cells.set(col, text);
     if (m_suspended) {
         touched();
     } else if (row < m_fixedRows) {
@@ -260,7 +339,7 @@ void FlexGridModel::sortRows(int col, Qt::SortOrder order)
         if (a.kind == 1)
             return a.number < b.number;
         if (a.kind == 2)
-            return cell(a.row, col) < cell(b.row, col);
+            return m_rows.at(a.row).cells.view(col) < m_rows.at(b.row).cells.view(col);
         return false;
     };
     if (order == Qt::AscendingOrder)
@@ -341,7 +420,7 @@ bool FlexGridModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!index.isValid() || role != Qt::EditRole || !m_rules)
         return false;
     return m_rules->commitEdit(index.row() + m_fixedRows, index.column() + m_fixedCols,
-                              value.toString());
+                               value.toString());
 }
 
 QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const

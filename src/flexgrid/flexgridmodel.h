@@ -26,9 +26,33 @@ public:
         Qt::Alignment fixedAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         int dataType = 0;
     };
+    // A row's texts in one buffer: a list of a hundred thousand rows would
+    // otherwise hold a string and its allocation for every cell.
+    class RowTexts
+    {
+    public:
+        RowTexts() = default;
+        RowTexts(const QStringList &cells) { assign(cells); }
+
+        qsizetype size() const { return m_data.isEmpty() ? 0 : count(); }
+        QStringView view(qsizetype i) const;
+        QString at(qsizetype i) const { return view(i).toString(); }
+        QStringList toList() const;
+        void set(qsizetype i, const QString &text);
+        void resize(qsizetype n);
+        void move(qsizetype from, qsizetype to);
+        void clear() { m_data.clear(); }
+
+    private:
+        // [cell count][end of each cell, 2 units each][texts]
+        void assign(const QStringList &cells);
+        qsizetype count() const { return m_data.at(0).unicode(); }
+        qsizetype end(qsizetype i) const;
+        QString m_data;
+    };
     struct Row
     {
-        QStringList cells; // may be shorter than the column count
+        RowTexts cells; // may be shorter than the column count
         int mark = 0;
         int height = -1;
     };
@@ -62,7 +86,7 @@ public:
 
     QString cell(int row, int col) const
     {
-        const QStringList &cells = m_rows.at(row).cells;
+        const RowTexts &cells = m_rows.at(row).cells;
         return col < cells.size() ? cells.at(col) : QString();
     }
     void setCell(int row, int col, const QString &text);

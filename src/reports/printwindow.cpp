@@ -4,8 +4,8 @@
 
 #include "base/appcontext.h"
 #include "base/errlog.h"
-#include "fields/hourglass.h"
 #include "document/reportdocument.h"
+#include "fields/hourglass.h"
 #include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
@@ -53,7 +53,12 @@ frmPrint::frmPrint(QWidget *parent) : DesignedDialog(frmPrintUi::design(), paren
     connect(ui.cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(ui.vsp, &ReportDocument::documentEnded, this, [this] { vsp_EndDoc(); });
     connect(ui.vsp, &ReportDocument::pageShownChanged, this, [this] { pageChanged(); });
-    connect(ui.vsp, &ReportDocument::pagesChanged, this, [this] { pageChanged(); });
+    // While a report is written its pages come one by one; the page shown
+    // is read again when the document ends.
+    connect(ui.vsp, &ReportDocument::pagesChanged, this, [this] {
+        if (!ui.vsp->isOpen())
+            pageChanged();
+    });
     connect(ui.vsp, &ReportDocument::zoomChanged, this, [this] { ui.page->relayout(); });
 
     Form_Load();

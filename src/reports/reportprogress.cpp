@@ -27,8 +27,8 @@ bool ReportProgress::step(int done, int total)
     if (!ui.window)
         return true;
     // A few updates a second keep the window and its cancel button alive
-    // without slowing the report down.
-    if (elapsed - m_lastEvents >= 50 || showAfterMs == 0 || done == total) {
+    // without slowing the report down; each one repaints the window.
+    if (elapsed - m_lastEvents >= 200 || showAfterMs == 0 || done == total) {
         m_lastEvents = elapsed;
         ui.window->setValue(done);
         ui.window->setLabelText(QStringLiteral("%1 批次 %2/%3").arg(m_title).arg(done).arg(total));

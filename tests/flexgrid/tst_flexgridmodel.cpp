@@ -14,6 +14,8 @@ private slots:
     void noRulesNoEdits();
     void rulesDecide_data();
     void rulesDecide();
+    void rowTexts_data();
+    void rowTexts();
 };
 
 namespace {
@@ -74,6 +76,56 @@ void TestFlexGridModel::rulesDecide()
     QCOMPARE(model.setData(index, QStringLiteral("x")), accept);
     QCOMPARE(rules.commits.size(), 1);
     QCOMPARE(rules.commits.first(), std::make_tuple(1, 1, QStringLiteral("x")));
+}
+
+// Rows keep their texts in one buffer; every change reads back as cells.
+void TestFlexGridModel::rowTexts_data()
+{
+    QTest::addColumn<QStringList>("inserted");
+    QTest::addColumn<int>("setCol");
+    QTest::addColumn<QString>("setText");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString a = QStringLiteral("A0001"), name = QStringLiteral("禮券面額壹佰元");
+    const QString big(70000, u'9'); // past what one unit can count
+    QTest::newRow("grow a middle cell") << QStringList{a, name, QString()} << 1 << name + name
+                                        << QStringList{a, name + name, QString(), QString()};
+    QTest::newRow("shrink to empty")
+        << QStringList{a, name, a} << 1 << QString() << QStringList{a, QString(), a, QString()};
+    QTest::newRow("past the last cell")
+        << QStringList{a} << 3 << name << QStringList{a, QString(), QString(), name};
+    QTest::newRow("empty text past the end")
+        << QStringList{a} << 3 << QString() << QStringList{a, QString(), QString(), QString()};
+    QTest::newRow("long cell before others")
+        << QStringList{big, a, name} << 2 << a << QStringList{big, a, a, QString()};
+    QTest::newRow("cell grows long")
+        << QStringList{a, a} << 0 << big << QStringList{big, a, QString(), QString()};
+}
+
+void TestFlexGridModel::rowTexts()
+{
+    QFETCH(QStringList, inserted);
+    QFETCH(int, setCol);
+    QFETCH(QString, setText);
+    QFETCH(QStringList, expected);
+
+    FlexGridModel model;
+    model.setCols(4);
+    const int row = model.insertRow(model.rows(), inserted, 0);
+    model.setCell(row, setCol, setText);
+    QStringList cells;
+    for (int col = 0; col < model.cols(); ++col)
+        cells << model.cell(row, col);
+    QCOMPARE(cells, expected);
+
+    // Moving a column and narrowing the grid keep every other text.
+    model.moveColumn(0, 3);
+    expected.move(0, 3);
+    QCOMPARE(model.cell(row, 3), expected.at(3));
+    QCOMPARE(model.cell(row, 0), expected.at(0));
+    model.setCols(2);
+    QCOMPARE(model.cell(row, 1), expected.at(1));
+    QCOMPARE(model.cell(row, 2), QString());
 }
 
 QTEST_APPLESS_MAIN(TestFlexGridModel)
