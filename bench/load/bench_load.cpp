@@ -171,10 +171,9 @@ int worker(const QString &connectionString, int id, int seconds)
             else
                 out(QStringLiteral("error lookup ") + err.description.simplified());
         } else if (roll < 95 || reportBatches.isEmpty()) {
-            const stockreport::StockBatch b = reportBatches.isEmpty()
-                                                  ? stockreport::StockBatch{}
-                                                  : reportBatches[random.bounded(
-                                                        int(reportBatches.size()))];
+            const stockreport::StockBatch b =
+                reportBatches.isEmpty() ? stockreport::StockBatch{}
+                                        : reportBatches[random.bounded(int(reportBatches.size()))];
             QSqlQuery q;
             if (conn.select(usageDetailSQL(b.csno, b.tkNoB, b.tkNoE, b.tkType), q, &err)) {
                 while (q.next()) {
@@ -205,8 +204,8 @@ int worker(const QString &connectionString, int id, int seconds)
 
 struct Tally
 {
-    qint64 actions = 0, adds = 0, refused = 0, rewrites = 0, deletes = 0, lists = 0,
-           lookups = 0, usages = 0, reports = 0;
+    qint64 actions = 0, adds = 0, refused = 0, rewrites = 0, deletes = 0, lists = 0, lookups = 0,
+           usages = 0, reports = 0;
     QStringList errors;
     QMap<qint64, QString> live; // RNo -> CSNO: added and not deleted
     QStringList addedNumbers, deletedNumbers;
@@ -383,8 +382,8 @@ double runKind(const QString &kind, int seconds, int processes, double scale)
     std::printf("%s: %d processes, %d s: %lld actions (%.1f a second): %lld adds, %lld refused "
                 "by the overlap rule, %lld rewrites, %lld deletes, %lld lists with totals, %lld "
                 "look-ups, %lld usage details, %lld stock reports\n",
-                qPrintable(kind), processes, seconds, static_cast<long long>(t.actions),
-                perSecond, static_cast<long long>(t.adds), static_cast<long long>(t.refused),
+                qPrintable(kind), processes, seconds, static_cast<long long>(t.actions), perSecond,
+                static_cast<long long>(t.adds), static_cast<long long>(t.refused),
                 static_cast<long long>(t.rewrites), static_cast<long long>(t.deletes),
                 static_cast<long long>(t.lists), static_cast<long long>(t.lookups),
                 static_cast<long long>(t.usages), static_cast<long long>(t.reports));

@@ -224,7 +224,8 @@ public:
     {
         if (commandTimeout <= 0)
             return {};
-        return QStringLiteral("SET LOCAL statement_timeout = %1").arg(qint64(commandTimeout) * 1000);
+        return QStringLiteral("SET LOCAL statement_timeout = %1")
+            .arg(qint64(commandTimeout) * 1000);
     }
 
     // The driver binds through a named server-side PREPARE, which a pooler in

@@ -71,7 +71,10 @@ void TestHeadOffice::init()
     // The stores, types and tickets the head office holds, written by its owner.
     QVERIFY(m_db->connectMain());
     QString error;
-    QVERIFY2(ticketfixture::fillStandard(&error), qPrintable(error));
+    QVERIFY2(ticketfixture::fillStandard(&error) &&
+                 ticketfixture::insertCodes(ticketfixture::standardTypes,
+                                            ticketfixture::standardStores, &error),
+             qPrintable(error));
     app().MainConnection.reset();
 }
 
@@ -119,9 +122,9 @@ ConnectionPtr TestHeadOffice::openAsRole(const QString &password, ErrInfo *err)
     const QString roleCs =
         QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
             .arg(value(cs, "server"), value(cs, "port"), value(cs, "database"), m_role);
-    return db::Connection::open(
-        roleCs + QStringLiteral("Pwd=") + db::quoteConnectionValue(roleCs, password) + u';', 9, 0,
-        err);
+    return db::Connection::open(roleCs + QStringLiteral("Pwd=") +
+                                    db::quoteConnectionValue(roleCs, password) + u';',
+                                9, 0, err);
 }
 
 // Everything the issue screen does at the head office, as the role: the list
@@ -162,15 +165,18 @@ void TestHeadOffice::roleDoesTheWorkstationsWork()
     r.TKValidDate = QStringLiteral("2026/12/31");
     r.StoreID = QStringLiteral("A01");
     const SaveResult added = addBatch(conn, r, 5);
-    QVERIFY2(added.saved(), qPrintable(added.error.description));
+    QVERIFY2(added.saved(), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                           .arg(int(added.outcome))
+                                           .arg(added.check.rule)
+                                           .arg(added.label, added.error.description)));
     r.Remark = QStringLiteral("改");
     const SaveResult rewritten = updateBatch(conn, r, 5);
     QVERIFY2(rewritten.saved(), qPrintable(rewritten.error.description));
 
     TicketLookup found;
-    QVERIFY2(lookupTicket(conn, QStringLiteral("GT00005"), QString(), QDate(2026, 3, 1), found,
-                          &err),
-             qPrintable(err.description));
+    QVERIFY2(
+        lookupTicket(conn, QStringLiteral("GT00005"), QString(), QDate(2026, 3, 1), found, &err),
+        qPrintable(err.description));
     QVERIFY(!found.batches.isEmpty());
 
     QVERIFY2(conn.select(usageDetailSQL(QStringLiteral("20260101-001"), QStringLiteral("GT00001"),
@@ -228,8 +234,8 @@ void TestHeadOffice::roleIsRefusedTheRest()
     ConnectionPtr conn = openAsRole(QStringLiteral("ro'le\\pw"), &err);
     QVERIFY2(conn, qPrintable(err.description));
     QVERIFY(!conn->execute(sql, nullptr, &err));
-    QVERIFY2(err.description.contains(QStringLiteral("permission denied")),
-             qPrintable(err.description));
+    // insufficient_privilege: "permission denied", or "must be owner" for DDL
+    QVERIFY2(err.description.contains(QStringLiteral("(42501)")), qPrintable(err.description));
 }
 
 // Run again, the tool keeps the data and only the new password logs in.

@@ -40,10 +40,8 @@ QStringList headOfficeGrants(const QString &role, const QString &database, const
         QStringLiteral("GRANT USAGE ON SCHEMA ") + s + QStringLiteral(" TO ") + r,
         // What an earlier set-up or someone else granted goes first.
         QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA ") + s + QStringLiteral(" FROM ") + r,
-        QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA ") + s + QStringLiteral(" FROM ") +
-            r,
-        QStringLiteral("REVOKE ALL ON ALL FUNCTIONS IN SCHEMA ") + s + QStringLiteral(" FROM ") +
-            r,
+        QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA ") + s + QStringLiteral(" FROM ") + r,
+        QStringLiteral("REVOKE ALL ON ALL FUNCTIONS IN SCHEMA ") + s + QStringLiteral(" FROM ") + r,
         // The screen's lists, look-up, usage detail and stock report read;
         // its pickers and type check read the code and store lists.
         QStringLiteral("GRANT SELECT ON TK_H, TK_I, xxCODE, store TO ") + r,
@@ -74,13 +72,13 @@ bool setUpHeadOffice(const HeadOfficeOptions &options, QString *error)
         return false;
     }
     const QMap<QString, QString> pg = db::parseConnectionString(options.postgres);
-    const QString password =
-        pg.value(QStringLiteral("pwd"), pg.value(QStringLiteral("password"), options.postgresPassword));
-    const QString cs = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
-                           .arg(pg.value(QStringLiteral("server")),
-                                pg.value(QStringLiteral("port"), QStringLiteral("5432")),
-                                pg.value(QStringLiteral("database")),
-                                pg.value(QStringLiteral("uid")));
+    const QString password = pg.value(
+        QStringLiteral("pwd"), pg.value(QStringLiteral("password"), options.postgresPassword));
+    const QString cs =
+        QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;")
+            .arg(pg.value(QStringLiteral("server")),
+                 pg.value(QStringLiteral("port"), QStringLiteral("5432")),
+                 pg.value(QStringLiteral("database")), pg.value(QStringLiteral("uid")));
     ErrInfo err;
     ConnectionPtr conn = db::Connection::open(
         cs + QStringLiteral("Pwd=") + db::quoteConnectionValue(cs, password) + u';', 9, 0, &err);
