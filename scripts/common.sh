@@ -97,8 +97,9 @@ INI
 # start_test_pgbouncer: a private PgBouncer on 127.0.0.1:$QV310_PGBOUNCER_PORT
 # (the server's port + 1 when unset) in front of the server of
 # start_test_postgres, in transaction mode with a pool of $QV310_PGBOUNCER_POOL
-# (3) server connections per database and user, handed out in turn, so consecutive transactions of one client land on
-# different sessions. Any role of the server logs in through it (auth_query).
+# (3) server connections per database and user, kept open while a client is
+# there and handed out in turn, so consecutive transactions of one client land
+# on different sessions. Any role of the server logs in through it (auth_query).
 # Sets QV310_TEST_PG_POOLER; stopped with the server.
 start_test_pgbouncer() {
     local port=${QV310_PGBOUNCER_PORT:-$((PGPORT + 1))}
