@@ -13,6 +13,7 @@ PACKAGES=(
     python3-xlrd python3-xlwt libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
     gnumeric xdotool dbus at-spi2-core python3-pyatspi
     librsvg2-bin man-db dpkg-dev qt6-qpa-plugins lintian desktop-file-utils appstream
+    pgbouncer
 )
 
 install_packages() {
@@ -41,7 +42,8 @@ build_all() {
 }
 
 # start_test_postgres: a private PostgreSQL server on 127.0.0.1:$QV310_PG_PORT
-# (55432 when unset), stopped and removed when the script exits; sets
+# (55432 when unset) taking $QV310_PG_MAX_CONNECTIONS sessions (200), stopped
+# and removed when the script exits; sets
 # QV310_TEST_PG and a private ODBC driver registry.
 start_test_postgres() {
     PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
@@ -60,6 +62,7 @@ start_test_postgres() {
     }
 
     stop_server() {
+        stop_test_pgbouncer
         as_postgres "$PGBIN/pg_ctl" -D "$PGWORK/data" -m immediate stop >/dev/null 2>&1 || true
         rm -rf "$PGWORK"
     }
@@ -69,7 +72,7 @@ start_test_postgres() {
     as_postgres "$PGBIN/initdb" -D "$PGWORK/data" -U "$PGUSER" --pwfile="$PGWORK/pw" \
         --auth=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
     as_postgres "$PGBIN/pg_ctl" -D "$PGWORK/data" -l "$PGWORK/server.log" -w \
-        -o "-p $PGPORT -c listen_addresses=127.0.0.1 -k $PGWORK/sock -c fsync=off -c max_connections=200" start >/dev/null
+        -o "-p $PGPORT -c listen_addresses=127.0.0.1 -k $PGWORK/sock -c fsync=off -c max_connections=${QV310_PG_MAX_CONNECTIONS:-200}" start >/dev/null
 
     export QV310_TEST_PG="Server=127.0.0.1;Port=$PGPORT;Uid=$PGUSER;Pwd=$PGPASS"
 
@@ -89,4 +92,66 @@ Driver=libsqlite3odbc.so
 Driver=libsqlite3odbc.so
 INI
     touch "$ODBCSYSINI/odbc.ini"
+}
+
+# start_test_pgbouncer: a private PgBouncer on 127.0.0.1:$QV310_PGBOUNCER_PORT
+# (the server's port + 1 when unset) in front of the server of
+# start_test_postgres, in transaction mode with a pool of $QV310_PGBOUNCER_POOL
+# (3) server connections per database and user, kept open while a client is
+# there and handed out in turn, so consecutive transactions of one client land
+# on different sessions. Any role of the server logs in through it (auth_query).
+# Sets QV310_TEST_PG_POOLER; stopped with the server.
+start_test_pgbouncer() {
+    local port=${QV310_PGBOUNCER_PORT:-$((PGPORT + 1))}
+    local pool=${QV310_PGBOUNCER_POOL:-3}
+    local dir="$PGWORK/pgbouncer"
+    mkdir -p "$dir"
+    printf '"%s" "%s"\n' "$PGUSER" "$PGPASS" > "$dir/userlist.txt"
+    cat > "$dir/pgbouncer.ini" <<INI
+[databases]
+* = host=127.0.0.1 port=$PGPORT
+
+[pgbouncer]
+listen_addr = 127.0.0.1
+listen_port = $port
+unix_socket_dir =
+auth_type = scram-sha-256
+auth_file = $dir/userlist.txt
+auth_user = $PGUSER
+pool_mode = transaction
+default_pool_size = $pool
+min_pool_size = $pool
+max_client_conn = 400
+server_round_robin = 1
+logfile = $dir/pgbouncer.log
+pidfile = $dir/pgbouncer.pid
+INI
+    chown -R postgres "$dir" 2>/dev/null || true
+    chmod 700 "$dir"
+    chmod 600 "$dir/userlist.txt" "$dir/pgbouncer.ini"
+    echo "== starting PgBouncer on 127.0.0.1:$port (transaction mode, pool of $pool)"
+    as_postgres /usr/sbin/pgbouncer -d "$dir/pgbouncer.ini"
+    local i
+    for i in $(seq 50); do
+        [ -s "$dir/pgbouncer.pid" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$dir/pgbouncer.pid" ]; then
+        echo "PgBouncer did not start:" >&2
+        cat "$dir/pgbouncer.log" >&2 || true
+        return 1
+    fi
+    export QV310_TEST_PG_POOLER="Server=127.0.0.1;Port=$port;Uid=$PGUSER;Pwd=$PGPASS"
+}
+
+stop_test_pgbouncer() {
+    local pidfile="$PGWORK/pgbouncer/pgbouncer.pid"
+    [ -s "$pidfile" ] || return 0
+    local pid
+    pid=$(cat "$pidfile")
+    kill -INT "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
 }

@@ -378,6 +378,11 @@ bool Connection::beginTransaction(ErrInfo *err)
         return false;
     }
     m_transactionOpen = true;
+    const QString setting = m_dialect->transactionSetting(m_commandTimeout);
+    if (!setting.isEmpty() && !execute(setting, nullptr, err)) {
+        rollback();
+        return false;
+    }
     return true;
 }
 

@@ -218,12 +218,14 @@ public:
         }
         db.setConnectOptions(options.join(u';'));
     }
-    void prepareSession(QSqlDatabase &db, int commandTimeout) const override
+    // Nothing is set on the session, which a pooler in transaction mode
+    // shares with other clients; the command time-out holds per transaction.
+    QString transactionSetting(int commandTimeout) const override
     {
         if (commandTimeout <= 0)
-            return;
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
+            return {};
+        return QStringLiteral("SET LOCAL statement_timeout = %1")
+            .arg(qint64(commandTimeout) * 1000);
     }
 
     // The driver binds through a named server-side PREPARE, which a pooler in
@@ -501,6 +503,11 @@ QString Dialect::stampText(const QString &column) const
 }
 
 QString Dialect::columnType(const QSqlQuery &, int) const
+{
+    return {};
+}
+
+QString Dialect::transactionSetting(int) const
 {
     return {};
 }

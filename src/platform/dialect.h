@@ -68,6 +68,9 @@ public:
     virtual void configure(QSqlDatabase &db, const ConnectionTarget &target, int connectTimeout,
                            int serverTimeout) const;
     virtual void prepareSession(QSqlDatabase &db, int commandTimeout) const;
+    // A statement run first in each transaction, holding only for it (the
+    // command time-out in ms on PostgreSQL); empty for none.
+    virtual QString transactionSetting(int commandTimeout) const;
 
     // The statement as this kind takes it.
     virtual QString statement(const QString &sql) const;

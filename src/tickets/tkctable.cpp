@@ -54,6 +54,12 @@ QString buildUpdTKCSQL(const TKCRecord &r)
 
 bool ADD_TK_C(TKCRecord &record, db::Connection &connection, ErrInfo &err)
 {
+    // The new record number is the session's last one, which holds only
+    // inside one transaction when a pooler shares sessions.
+    db::Transaction own(connection);
+    const bool ownTransaction = !connection.inTransaction();
+    if (ownTransaction && !own.begin(&err))
+        return false;
     if (!connection.execute(buildAddTKCSQL(record), nullptr, &err))
         return false;
     QSqlQuery q;
@@ -64,7 +70,8 @@ bool ADD_TK_C(TKCRecord &record, db::Connection &connection, ErrInfo &err)
         return false;
     }
     record.RNo = q.value(0).toLongLong();
-    return true;
+    q = QSqlQuery();
+    return !ownTransaction || own.commit(&err);
 }
 
 bool UPD_TK_C(const TKCRecord &record, db::Connection &connection, ErrInfo &err, int *changed)

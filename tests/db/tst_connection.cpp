@@ -634,8 +634,9 @@ void TestConnection::odbcConnection()
     app().MainConnection.reset();
 }
 
-// A session opened again after the server dropped it is readied as the
-// first one was: the command time-out holds again.
+// The command time-out holds in every transaction, also on a session opened
+// again after the server dropped it, and is never left on the session, which
+// a pooler would hand to another client.
 void TestConnection::sessionAfterReconnection()
 {
     ScriptedPlatform platform;
@@ -649,12 +650,18 @@ void TestConnection::sessionAfterReconnection()
         QSqlQuery q;
         return conn->select(sql, q) && q.next() ? q.value(0).toString() : QString();
     };
-    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+    const auto inTransaction = [&]() {
+        db::Transaction transaction(*conn);
+        return transaction.begin() ? value(QStringLiteral("SHOW statement_timeout")) : QString();
+    };
+    QCOMPARE(inTransaction(), QStringLiteral("7s"));
+    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("0"));
     const QString pid = value(QStringLiteral("SELECT pg_backend_pid()"));
     QVERIFY(admin->execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
     QTRY_VERIFY(conn->isLost());
-    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("7s"));
+    QCOMPARE(value(QStringLiteral("SHOW statement_timeout")), QStringLiteral("0"));
     QVERIFY(value(QStringLiteral("SELECT pg_backend_pid()")) != pid);
+    QCOMPARE(inTransaction(), QStringLiteral("7s"));
 }
 
 void TestConnection::sqliteLeftFunction()

@@ -190,8 +190,15 @@ QString PostgresRole::serverPart() const
 void addDatabaseKindRows(bool withEscapes)
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    // QV310_TEST_KINDS ("postgresql,postgresql-scs-off") keeps a run to some
+    // kinds, as the run through the connection pooler does.
+    const QStringList only =
+        qEnvironmentVariable("QV310_TEST_KINDS").split(u',', Qt::SkipEmptyParts);
+    QStringList kinds{QStringLiteral("sqlite"), QStringLiteral("postgresql")};
     if (withEscapes)
-        QTest::newRow(qPrintable(PostgresEscapesKind)) << PostgresEscapesKind;
+        kinds << PostgresEscapesKind;
+    for (const QString &kind : std::as_const(kinds)) {
+        if (only.isEmpty() || only.contains(kind))
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
 }

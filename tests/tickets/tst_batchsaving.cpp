@@ -53,9 +53,10 @@ QSqlDatabase openOther(const QString &connectionString, const QString &name)
     other.setPort(target.port);
     other.setUserName(target.user);
     other.setPassword(target.password);
-    other.setConnectOptions(target.driver == QLatin1String("QSQLITE")
-                                ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1")
-                                : QStringLiteral("options='-c lock_timeout=500'"));
+    // Its PostgreSQL statements do not wait for locks (NOWAIT, try locks), so
+    // no setting rides on the session a pooler would share.
+    if (target.driver == QLatin1String("QSQLITE"))
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1"));
     other.open();
     return other;
 }
@@ -69,10 +70,14 @@ bool othersCanWrite(QSqlDatabase &other)
         q.exec(QStringLiteral("ROLLBACK"));
         return free;
     }
-    const bool free = q.exec(QStringLiteral("SELECT pg_try_advisory_lock(310, hashtext('CG'))")) &&
-                      q.next() && q.value(0).toBool() &&
-                      q.exec(QStringLiteral("SELECT pg_advisory_unlock(310, hashtext('CG'))")) &&
-                      q.exec(QStringLiteral("SELECT RNo FROM TK_C FOR UPDATE NOWAIT"));
+    // Transaction-scoped, as the program's own lock: a session lock could
+    // stay behind on a pooled server session.
+    const bool free =
+        q.exec(QStringLiteral("BEGIN")) &&
+        q.exec(QStringLiteral("SELECT pg_try_advisory_xact_lock(310, hashtext('CG'))")) &&
+        q.next() && q.value(0).toBool() &&
+        q.exec(QStringLiteral("SELECT RNo FROM TK_C FOR UPDATE NOWAIT"));
+    q.exec(QStringLiteral("ROLLBACK"));
     return free;
 }
 

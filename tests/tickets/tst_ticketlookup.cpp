@@ -25,13 +25,23 @@ QStringList planOf(const QString &kind, const QString &sql)
 {
     QStringList lines;
     QSqlQuery q;
-    const QString explain = kind == QLatin1String("sqlite") ? QStringLiteral("EXPLAIN QUERY PLAN ")
-                                                            : QStringLiteral("EXPLAIN ");
-    if (!app().MainConnection->select(explain + sql, q))
+    const bool sqlite = kind == QLatin1String("sqlite");
+    const QString explain =
+        sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ");
+    db::Connection &conn = *app().MainConnection;
+    // On tables this small the server would rather read them whole; asked
+    // not to, it still does when no index serves. Set for the one
+    // transaction, as a pooler may hand the next one to another session.
+    db::Transaction transaction(conn);
+    if (!sqlite &&
+        (!transaction.begin() || !conn.execute(QStringLiteral("SET LOCAL enable_seqscan = off"))))
+        return {QStringLiteral("SET failed")};
+    if (!conn.select(explain + sql, q))
         return {QStringLiteral("EXPLAIN failed")};
-    const int column = kind == QLatin1String("sqlite") ? 3 : 0;
+    const int column = sqlite ? 3 : 0;
     while (q.next())
         lines << q.value(column).toString();
+    q = QSqlQuery();
     return lines;
 }
 
@@ -179,10 +189,6 @@ void TestTicketLookup::plans()
                      {QStringLiteral("'20260101-001'"), QStringLiteral("'GT'"), n}),
     };
     const bool postgres = kind == QLatin1String("postgresql");
-    // On tables this small the server would rather read them whole; asked
-    // not to, it still does when no index serves.
-    if (postgres)
-        QVERIFY(TicketDatabases::exec(QStringLiteral("SET enable_seqscan = off")));
     for (const QString &sql : statements) {
         const QStringList plan = planOf(kind, sql);
         const QString text = plan.join(u'\n');
@@ -197,8 +203,6 @@ void TestTicketLookup::plans()
             QVERIFY2(!wholeTable, qPrintable(text + QStringLiteral("\n") + sql));
         }
     }
-    if (postgres)
-        QVERIFY(TicketDatabases::exec(QStringLiteral("RESET enable_seqscan")));
 }
 
 QTEST_GUILESS_MAIN(TestTicketLookup)
