@@ -187,6 +187,51 @@ private:
     QDataStream m_in;
 };
 
+bool readColumns(GridFileReader &in, QList<FlexGridModel::Column> &columns)
+{
+    qint32 colCount = 0;
+    if (!in.count(colCount, ColumnBytes, QStringLiteral("column count")))
+        return false;
+    columns.resize(colCount);
+    for (FlexGridModel::Column &column : columns) {
+        qint32 width, alignment, fixedAlignment, dataType;
+        if (!in.extent(width, QStringLiteral("column width")) || !in.boolean(column.hidden) ||
+            !in.int32(alignment) || !in.int32(fixedAlignment) || !in.int32(dataType))
+            return false;
+        column.width = width;
+        column.alignment = Qt::Alignment::fromInt(alignment);
+        column.fixedAlignment = Qt::Alignment::fromInt(fixedAlignment);
+        column.dataType = dataType;
+    }
+    return true;
+}
+
+bool readRows(GridFileReader &in, qsizetype colCount, QList<FlexGridModel::Row> &rows)
+{
+    qint32 rowCount = 0;
+    if (!in.count(rowCount, RowBytes, QStringLiteral("row count")))
+        return false;
+    rows.resize(rowCount);
+    for (FlexGridModel::Row &item : rows) {
+        qint32 mark, height, cellCount;
+        if (!in.int32(mark) || !in.extent(height, QStringLiteral("row height")) ||
+            !in.count(cellCount, CellBytes, QStringLiteral("cell count")))
+            return false;
+        if (cellCount > colCount)
+            return in.fail(
+                QStringLiteral("a row of %1 cells in %2 columns").arg(cellCount).arg(colCount));
+        item.mark = mark;
+        item.height = height;
+        QStringList cells(cellCount);
+        for (QString &cell : cells) {
+            if (!in.string(cell))
+                return false;
+        }
+        item.cells = cells;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FlexGrid::loadGrid(const QString &fileName, QString *error)
@@ -214,43 +259,12 @@ bool FlexGrid::loadGrid(const QString &fileName, QString *error)
         !in.extent(titleHeight, QStringLiteral("title height")) || !in.string(format))
         return damaged();
 
-    qint32 colCount = 0;
-    if (!in.count(colCount, ColumnBytes, QStringLiteral("column count")))
+    QList<FlexGridModel::Column> columns;
+    QList<FlexGridModel::Row> rowList;
+    if (!readColumns(in, columns) || !readRows(in, columns.size(), rowList))
         return damaged();
-    QList<FlexGridModel::Column> columns(colCount);
-    for (FlexGridModel::Column &column : columns) {
-        qint32 width, alignment, fixedAlignment, dataType;
-        if (!in.extent(width, QStringLiteral("column width")) || !in.boolean(column.hidden) ||
-            !in.int32(alignment) || !in.int32(fixedAlignment) || !in.int32(dataType))
-            return damaged();
-        column.width = width;
-        column.alignment = Qt::Alignment::fromInt(alignment);
-        column.fixedAlignment = Qt::Alignment::fromInt(fixedAlignment);
-        column.dataType = dataType;
-    }
-
-    qint32 rowCount = 0;
-    if (!in.count(rowCount, RowBytes, QStringLiteral("row count")))
-        return damaged();
-    QList<FlexGridModel::Row> rowList(rowCount);
-    for (FlexGridModel::Row &item : rowList) {
-        qint32 mark, height, cellCount;
-        if (!in.int32(mark) || !in.extent(height, QStringLiteral("row height")) ||
-            !in.count(cellCount, CellBytes, QStringLiteral("cell count")))
-            return damaged();
-        if (cellCount > colCount)
-            return refuse(QStringLiteral("damaged grid file: a row of %1 cells in %2 columns")
-                              .arg(cellCount)
-                              .arg(colCount));
-        item.mark = mark;
-        item.height = height;
-        QStringList cells(cellCount);
-        for (QString &cell : cells) {
-            if (!in.string(cell))
-                return damaged();
-        }
-        item.cells = cells;
-    }
+    const qint32 colCount = qint32(columns.size());
+    const qint32 rowCount = qint32(rowList.size());
     if (!in.atEnd())
         return refuse(QStringLiteral("damaged grid file: data after the last row"));
 
