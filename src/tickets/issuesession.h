@@ -5,6 +5,7 @@
 #include "tickets/batchsaving.h"
 #include "tickets/batchservice.h"
 #include "tickets/screenmode.h"
+#include "tickets/outstandingreport.h"
 #include "tickets/stockreportrun.h"
 
 #include <QString>
@@ -95,6 +96,9 @@ public:
     stockReport(const QList<stockreport::StockBatch> &batches,
                 const std::function<void(const stockreport::StockLine &)> &onLine,
                 const std::function<bool(int done, int total)> &progress) const;
+
+    // The outstanding tickets of the list's batches, expired before today.
+    outstandingreport::OutstandingRunResult outstandingReport(const QDate &today) const;
 
 private:
     bool openTicketHost(Opening &opening);
