@@ -154,8 +154,10 @@ void fmQV310::cmdPrint1_Click()
     auto *window = new frmPrint(this);
     window->setDisposable(true);
     ReportProgress progress(this, stockreport::reportTitle);
-    const stockreport::StockRunResult result = ticketreports::buildStockReport(
-        *window, m_session, batches, [&](int done, int total) { return progress.step(done, total); });
+    const stockreport::StockRunResult result =
+        ticketreports::buildStockReport(*window, m_session, batches, [&](int done, int total) {
+            return progress.step(done, total);
+        });
     if (!result.ok) {
         delete window;
         if (!result.cancelled)
@@ -173,8 +175,8 @@ void fmQV310::cmdPrint2_Click()
     Hourglass busy;
     auto *window = new frmPrint(this);
     window->setDisposable(true);
-    const outstandingreport::OutstandingRunResult result = ticketreports::buildOutstandingReport(
-        *window, m_session, platform::current().now().date());
+    const outstandingreport::OutstandingRunResult result =
+        ticketreports::buildOutstandingReport(*window, m_session, platform::current().now().date());
     if (!result.ok) {
         delete window;
         WriteErrLog(QStringLiteral("fmQV310_cmdPrint2_Click"), result.error);

@@ -28,8 +28,7 @@ buildStockReport(frmPrint &window, const IssueSession &session,
 
 // Over the batches of the session's list; expired means a validity date
 // before today.
-outstandingreport::OutstandingRunResult buildOutstandingReport(frmPrint &window,
-                                                               const IssueSession &session,
-                                                               const QDate &today);
+outstandingreport::OutstandingRunResult
+buildOutstandingReport(frmPrint &window, const IssueSession &session, const QDate &today);
 
 } // namespace ticketreports

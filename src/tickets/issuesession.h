@@ -4,8 +4,8 @@
 #include "tickets/batchcheck.h"
 #include "tickets/batchsaving.h"
 #include "tickets/batchservice.h"
-#include "tickets/screenmode.h"
 #include "tickets/outstandingreport.h"
+#include "tickets/screenmode.h"
 #include "tickets/stockreportrun.h"
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "tickets/queryconditions.h"
 
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -81,8 +82,8 @@ QString OutstandingReport::line(const QStringList &cells)
 QString outstandingSQL(const db::Connection &connection, const QString &where, bool hasStock)
 {
     // The sales batch's validity date where it has one, else the issue batch's.
-    const QString validDay = connection.dialect().dayOnly(
-        QStringLiteral("Coalesce(h.TKValidDate, tk_c.TKValidDate)"));
+    const QString validDay =
+        connection.dialect().dayOnly(QStringLiteral("Coalesce(h.TKValidDate, tk_c.TKValidDate)"));
     const QString out = QStringLiteral("Case When i.TKNo Is Null Then 0"
                                        " When i.UStoreID <> '' Then 0 Else 1 End");
     const QString condition = hasStock ? addCondition(where, stockCondition()) : where;
@@ -117,8 +118,7 @@ OutstandingRunResult runOutstandingReport(db::Connection &connection, const QStr
         part.tkType = q.value(0).toString();
         part.tkDscp = q.value(1).toString();
         const std::optional<QDateTime> valid = readDateValue(q.value(2));
-        part.validMonth =
-            valid ? valid->date().toString(QStringLiteral("yyyy/MM")) : QString();
+        part.validMonth = valid ? valid->date().toString(QStringLiteral("yyyy/MM")) : QString();
         part.sold = whole(q.value(3));
         part.returned = whole(q.value(4));
         part.outstanding = whole(q.value(5));

@@ -55,20 +55,20 @@ bool write(const Case &c)
                            .arg(lit(i.csno), lit(i.type), lit(i.dscp), lit(i.first), lit(i.last),
                                 lit(i.valid)));
     for (const Sale &s : c.sales)
-        ok = ok && TicketDatabases::exec(
-                       QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKNoB, TKNoE, "
-                                      "TKValidDate, TKCount, TKPrice, TKAmt) VALUES (%1, %2, %3, "
-                                      "'', '', %4, 0, %5, 0)")
-                           .arg(lit(s.csno), lit(s.batch), lit(s.type),
-                                s.valid.isEmpty() ? QStringLiteral("NULL") : lit(s.valid),
-                                s.price));
+        ok =
+            ok && TicketDatabases::exec(
+                      QStringLiteral("INSERT INTO TK_H (CSNO, TKBatch, TKType, TKNoB, TKNoE, "
+                                     "TKValidDate, TKCount, TKPrice, TKAmt) VALUES (%1, %2, %3, "
+                                     "'', '', %4, 0, %5, 0)")
+                          .arg(lit(s.csno), lit(s.batch), lit(s.type),
+                               s.valid.isEmpty() ? QStringLiteral("NULL") : lit(s.valid), s.price));
     for (const Ticket &t : c.tickets)
-        ok = ok && TicketDatabases::exec(
-                       QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, UStoreID, "
-                                      "TKPrice) VALUES (%1, %2, %3, %4, %5, 0)")
-                           .arg(lit(t.no), lit(t.csno), lit(t.batch), lit(t.type),
-                                t.taker == QLatin1String("-") ? QStringLiteral("NULL")
-                                                              : lit(t.taker)));
+        ok = ok &&
+             TicketDatabases::exec(
+                 QStringLiteral("INSERT INTO TK_I (TKNo, CSNO, TKBatch, TKType, UStoreID, "
+                                "TKPrice) VALUES (%1, %2, %3, %4, %5, 0)")
+                     .arg(lit(t.no), lit(t.csno), lit(t.batch), lit(t.type),
+                          t.taker == QLatin1String("-") ? QStringLiteral("NULL") : lit(t.taker)));
     return ok;
 }
 
@@ -182,10 +182,9 @@ void TestOutstandingReport::figures_data()
     const QString s1 = QStringLiteral("S1"), s2 = QStringLiteral("S2");
 
     cases[QStringLiteral("no sales")] = {{issue(c1, gt, QStringLiteral("2026-12-31"))}, {}, {}};
-    cases[QStringLiteral("all taken back")] = {
-        {issue(c1, gt, QStringLiteral("2026-12-31"))},
-        {{s1, c1, gt, QStringLiteral("100"), {}}},
-        tickets(c1, gt, s1, 1, 5, QStringLiteral("B01"))};
+    cases[QStringLiteral("all taken back")] = {{issue(c1, gt, QStringLiteral("2026-12-31"))},
+                                               {{s1, c1, gt, QStringLiteral("100"), {}}},
+                                               tickets(c1, gt, s1, 1, 5, QStringLiteral("B01"))};
     Case noSale{{issue(c1, gt, QStringLiteral("2026-12-31"))},
                 {{s1, c1, gt, QStringLiteral("100"), {}}},
                 tickets(c1, gt, s1, 1, 3)};
@@ -256,8 +255,8 @@ void TestOutstandingReport::listConditions()
     // sales batch S1 is only in TK_H for the first batch, at 500 a ticket.
     QueryConditions gt;
     gt.TKType = QStringLiteral("GT");
-    OutstandingRunResult result = runOutstandingReport(
-        *app().MainConnection, buildQueryWhere(gt), false, QDate(2026, 12, 31));
+    OutstandingRunResult result = runOutstandingReport(*app().MainConnection, buildQueryWhere(gt),
+                                                       false, QDate(2026, 12, 31));
     QVERIFY2(result.ok, qPrintable(result.error.description));
     QCOMPARE(result.report.total.sold, 130);
     QCOMPARE(result.report.total.returned, 34);
@@ -271,8 +270,8 @@ void TestOutstandingReport::listConditions()
     QCOMPARE(months, QStringList({QStringLiteral("GT 2026/12"), QStringLiteral("GT 2027/01")}));
 
     // The stock choice and a day later: the first two batches' tickets expired.
-    result = runOutstandingReport(*app().MainConnection, buildQueryWhere(gt), true,
-                                  QDate(2027, 1, 1));
+    result =
+        runOutstandingReport(*app().MainConnection, buildQueryWhere(gt), true, QDate(2027, 1, 1));
     QVERIFY(result.ok);
     QCOMPARE(result.report.total.sold, 130);
     QCOMPARE(result.report.total.expired, 6);

@@ -136,11 +136,10 @@ bool parseRequest(const QStringList &args, Request *request, QString *error)
 {
     bool reportGiven = false;
     bool formatGiven = false;
-    const QStringList valued{QStringLiteral("--report"), QStringLiteral("--output"),
-                             QStringLiteral("--format"), QStringLiteral("--suite"),
-                             QStringLiteral("--connection"), QStringLiteral("--type"),
-                             QStringLiteral("--store"), QStringLiteral("--from"),
-                             QStringLiteral("--to")};
+    const QStringList valued{
+        QStringLiteral("--report"), QStringLiteral("--output"),     QStringLiteral("--format"),
+        QStringLiteral("--suite"),  QStringLiteral("--connection"), QStringLiteral("--type"),
+        QStringLiteral("--store"),  QStringLiteral("--from"),       QStringLiteral("--to")};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &name = args[i];
         if (name == QLatin1String("--in-stock")) {
