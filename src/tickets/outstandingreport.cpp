@@ -92,8 +92,8 @@ QString outstandingSQL(const db::Connection &connection, const QString &where, b
            QStringLiteral(" as ValidDay,") + QStringLiteral(" Count(i.TKNo) as SaleCount,") +
            QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount,") +
            QStringLiteral(" Sum(") + out + QStringLiteral(") as OutCount,") +
-           QStringLiteral(" Sum(") + out +
-           QStringLiteral(" * Round(Coalesce(h.TKPrice, 0) * 100)) as OutCents,") +
+           QStringLiteral(" Sum(Case When i.TKNo Is Null Then 0 When i.UStoreID <> '' Then 0") +
+           QStringLiteral(" Else Coalesce(h.TKPrice, 0) End) as OutAmount,") +
            QStringLiteral(" Sum(Case When i.TKNo Is Not Null And h.RNo Is Null Then 1 Else 0 End)"
                           " as NoSaleCount") +
            QStringLiteral(" From TK_C Left Join TK_I i") +
@@ -122,7 +122,8 @@ OutstandingRunResult runOutstandingReport(db::Connection &connection, const QStr
         part.sold = whole(q.value(3));
         part.returned = whole(q.value(4));
         part.outstanding = whole(q.value(5));
-        part.outstandingCents = whole(q.value(6));
+        // Hundredths from the sum, so no rounding is done per ticket.
+        part.outstandingCents = std::llround(q.value(6).toDouble() * 100);
         if (valid && valid->date() < today) {
             part.expired = part.outstanding;
             part.expiredCents = part.outstandingCents;

@@ -64,7 +64,7 @@ QString amountText(qint64 cents, bool withCents);
 // The one grouped statement over the batches of the list's conditions (the
 // where text of the query screen, on tk_c, and its stock choice): per type,
 // name and validity day the sold, returned and outstanding counts, the
-// outstanding amount in hundredths and the sold tickets without a sales batch.
+// outstanding amount and the sold tickets without a sales batch.
 QString outstandingSQL(const db::Connection &connection, const QString &where, bool hasStock);
 
 struct OutstandingRunResult
