@@ -81,26 +81,31 @@ QString OutstandingReport::line(const QStringList &cells)
 
 QString outstandingSQL(const db::Connection &connection, const QString &where, bool hasStock)
 {
+    const db::Dialect &dialect = connection.dialect();
     // The sales batch's validity date where it has one, else the issue batch's.
     const QString validDay =
-        connection.dialect().dayOnly(QStringLiteral("Coalesce(h.TKValidDate, tk_c.TKValidDate)"));
-    const QString out = QStringLiteral("Case When i.TKNo Is Null Then 0"
-                                       " When i.UStoreID <> '' Then 0 Else 1 End");
+        dialect.dayOnly(QStringLiteral("Coalesce(h.TKValidDate, tk_c.TKValidDate)"));
     const QString condition = hasStock ? addCondition(where, stockCondition()) : where;
-    // Batches without a sold ticket still give their type and month a row.
+    const QString inRange = QStringLiteral("i.CSNO = tk_c.CSNO And i.TKType = tk_c.TKType") +
+                            QStringLiteral(" And i.TKNo >= tk_c.TKNoB And i.TKNo <= tk_c.TKNoE");
+    const QString issueDay = dialect.dayOnly(QStringLiteral("tk_c.TKValidDate"));
+    // The sold tickets joined inward, so PostgreSQL may scan them in parallel;
+    // the batches without any then give their type and month a row of zeros.
     return QStringLiteral("Select tk_c.TKType, tk_c.TKDscp, ") + validDay +
-           QStringLiteral(" as ValidDay,") + QStringLiteral(" Count(i.TKNo) as SaleCount,") +
+           QStringLiteral(" as ValidDay, Count(*) as SaleCount,") +
            QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount,") +
-           QStringLiteral(" Sum(") + out + QStringLiteral(") as OutCount,") +
-           QStringLiteral(" Sum(Case When i.TKNo Is Null Then 0 When i.UStoreID <> '' Then 0") +
-           QStringLiteral(" Else Coalesce(h.TKPrice, 0) End) as OutAmount,") +
-           QStringLiteral(" Sum(Case When i.TKNo Is Not Null And h.RNo Is Null Then 1 Else 0 End)"
-                          " as NoSaleCount") +
-           QStringLiteral(" From TK_C Left Join TK_I i") +
-           QStringLiteral("   On i.CSNO = tk_c.CSNO And i.TKType = tk_c.TKType") +
-           QStringLiteral("  And i.TKNo >= tk_c.TKNoB And i.TKNo <= tk_c.TKNoE") +
+           QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 0 Else 1 End) as OutCount,") +
+           QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 0 Else Coalesce(h.TKPrice, 0)") +
+           QStringLiteral(" End) as OutAmount,") +
+           QStringLiteral(" Sum(Case When h.RNo Is Null Then 1 Else 0 End) as NoSaleCount") +
+           QStringLiteral(" From TK_C Join TK_I i On ") + inRange +
            QStringLiteral(" Left Join TK_H h On h.TKBatch = i.TKBatch And h.CSNO = i.CSNO") +
-           condition + QStringLiteral(" Group By tk_c.TKType, tk_c.TKDscp, ") + validDay;
+           condition + QStringLiteral(" Group By tk_c.TKType, tk_c.TKDscp, ") + validDay +
+           QStringLiteral(" Union All Select tk_c.TKType, tk_c.TKDscp, ") + issueDay +
+           QStringLiteral(", 0, 0, 0, 0, 0 From TK_C") +
+           addCondition(condition, QStringLiteral("Not Exists (Select 1 From TK_I i Where ") +
+                                       inRange + u')') +
+           QStringLiteral(" Group By tk_c.TKType, tk_c.TKDscp, ") + issueDay;
 }
 
 OutstandingRunResult runOutstandingReport(db::Connection &connection, const QString &where,
