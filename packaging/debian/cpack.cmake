@@ -15,7 +15,8 @@ workbooks. It runs inside a store back-office suite folder, on an SQLite or
 PostgreSQL database.
 
 The package holds the program, its message catalog, the set-up tool
-qv310-suite, the data generator qv310-generate and the menu entry qv310,
+qv310-suite, the data generator qv310-generate, the report command
+qv310-report and the menu entry qv310,
 which starts the program on the user's suite.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

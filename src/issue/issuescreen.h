@@ -124,6 +124,8 @@ public:
     bool ExecPrintQry();
     // The ticket stock report of every list row in a window of its own.
     void cmdPrint1_Click();
+    // The outstanding tickets report of the list's batches, in a window of its own.
+    void cmdPrint2_Click();
     // The preview window list printing shares, created on first use.
     frmPrint *sharedPrintWindow();
     // The file that keeps the list while columns are chosen.

@@ -1,5 +1,5 @@
 // fmQV310 printing: cmdPrint_Click, SetPrintCfgMode, ExecPrintQry,
-// ExecPrintCfgExit, cmdPrint1_Click, sharedPrintWindow, printSnapshotFile,
+// ExecPrintCfgExit, cmdPrint1_Click, cmdPrint2_Click, sharedPrintWindow, printSnapshotFile,
 // connectPrintHandlers
 #include "issuescreen.h"
 
@@ -14,7 +14,7 @@
 #include "platform/privatefile.h"
 #include "reports/printwindow.h"
 #include "reports/reportprogress.h"
-#include "tickets/stockreportrun.h"
+#include "reports/ticketreports.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -22,8 +22,6 @@
 namespace {
 
 const QString listPrintHeader = QStringLiteral("|檔案資料查詢列印|");
-const QColor titleShade(255, 255, 0);
-
 ErrInfo failure(const QString &description)
 {
     return ErrInfo{-1, description};
@@ -149,50 +147,41 @@ void fmQV310::cmdPrint1_Click()
     m_ui.elaMsg->clear();
     if (m_ui.fgList->row() < 1)
         return;
-    const QString label = QStringLiteral("fmQV310_cmdPrint1_Click");
     // A snapshot of the list as it is now.
-    QList<stockreport::StockBatch> batches;
-    for (int row = m_ui.fgList->fixedRows(); row < m_ui.fgList->rows(); ++row) {
-        QStringList cells;
-        for (int col = 0; col < m_ui.fgList->cols(); ++col)
-            cells << m_ui.fgList->textMatrix(row, col);
-        batches << stockreport::StockBatch::fromListRow(cells);
-    }
+    const QList<stockreport::StockBatch> batches = ticketreports::listBatches(*m_ui.fgList);
 
     Hourglass busy;
     auto *window = new frmPrint(this);
     window->setDisposable(true);
-    window->ResetPage(stockreport::exportColumns);
-    ReportDocument *doc = window->vsp();
-    doc->setTableSeparators(stockreport::tableSeparators);
-    window->fvHeader = stockreport::reportTitle;
-    window->AddFGLine(stockreport::reportTitle);
-    window->fvProgID = platform::programCode();
-    doc->setOrientation(QPageLayout::Landscape);
-    doc->startDoc();
-    doc->setTextAlign(Qt::AlignLeft);
-    doc->setFontSize(stockreport::fontSize);
-    doc->addTable(stockreport::tableFormat, QString(), stockreport::columnTitles, QColor(),
-                  titleShade);
-    window->AddFGLine(stockreport::columnTitles);
-
     ReportProgress progress(this, stockreport::reportTitle);
-    const stockreport::StockRunResult result = m_session.stockReport(
-        batches,
-        [&](const stockreport::StockLine &line) {
-            const QString text = line.text();
-            doc->addTable(stockreport::tableFormat, stockreport::columnTitles, text, titleShade,
-                          QColor(), true);
-            window->AddFGLine(text);
-        },
-        [&](int done, int total) { return progress.step(done, total); });
+    const stockreport::StockRunResult result =
+        ticketreports::buildStockReport(*window, m_session, batches, [&](int done, int total) {
+            return progress.step(done, total);
+        });
     if (!result.ok) {
         delete window;
         if (!result.cancelled)
-            WriteErrLog(label, result.error);
+            WriteErrLog(QStringLiteral("fmQV310_cmdPrint1_Click"), result.error);
         return;
     }
-    doc->endDoc();
+    window->show();
+}
+
+void fmQV310::cmdPrint2_Click()
+{
+    m_ui.elaMsg->clear();
+    if (m_ui.fgList->row() < 1)
+        return;
+    Hourglass busy;
+    auto *window = new frmPrint(this);
+    window->setDisposable(true);
+    const outstandingreport::OutstandingRunResult result =
+        ticketreports::buildOutstandingReport(*window, m_session, platform::current().now().date());
+    if (!result.ok) {
+        delete window;
+        WriteErrLog(QStringLiteral("fmQV310_cmdPrint2_Click"), result.error);
+        return;
+    }
     window->show();
 }
 
@@ -200,4 +189,5 @@ void fmQV310::connectPrintHandlers()
 {
     connect(m_ui.cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(m_ui.cmdPrint1, &QPushButton::clicked, this, [this] { cmdPrint1_Click(); });
+    connect(m_ui.cmdPrint2, &QPushButton::clicked, this, [this] { cmdPrint2_Click(); });
 }

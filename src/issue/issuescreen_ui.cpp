@@ -325,8 +325,11 @@ QWidget *fmQV310Ui::buildListPage()
     }
     cmdPrint1 = command(page, QStringLiteral("cmdPrint1"), QStringLiteral("票卷庫存統計表"));
     platform::setCausesValidation(cmdPrint1, false);
+    cmdPrint2 = command(page, QStringLiteral("cmdPrint2"), QStringLiteral("&O票券流通在外統計表"));
+    platform::setCausesValidation(cmdPrint2, false);
     totals->addStretch(1);
     totals->addWidget(cmdPrint1);
+    totals->addWidget(cmdPrint2);
 
     auto *box = new QVBoxLayout(page);
     box->addWidget(fgList, 1);

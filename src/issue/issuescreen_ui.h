@@ -39,6 +39,7 @@ struct fmQV310Ui
     QPushButton *cmdExit = nullptr;
     QPushButton *cmdDetail = nullptr;
     QPushButton *cmdPrint1 = nullptr;
+    QPushButton *cmdPrint2 = nullptr;
     QCheckBox *CheckQueryAll = nullptr;
 
     QLineEdit *txtCSNO = nullptr;

@@ -48,8 +48,10 @@ void applyRightFlags(const RightFlags &flags, QWidget *pForm)
         hideCommand(pForm, QStringLiteral("cmdUpdate"));
     if (!granted(flags.DFlag))
         hideCommand(pForm, QStringLiteral("cmdDelete"));
-    if (!granted(flags.PFlag))
+    if (!granted(flags.PFlag)) {
         hideCommand(pForm, QStringLiteral("cmdPrint"));
+        hideCommand(pForm, QStringLiteral("cmdPrint2"));
+    }
 }
 
 bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)

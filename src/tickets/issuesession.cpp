@@ -1,5 +1,6 @@
 // IssueSession: open, connection, oneBatch, listSQL, readTotals, rowSQL, counts, check, add,
-// update, remove, modeAfter, modeAfterDelete, stockReport
+// update, remove, modeAfter, modeAfterDelete, stockReport,
+// outstandingReport
 #include "issuesession.h"
 
 #include "base/appcontext.h"
@@ -221,4 +222,16 @@ IssueSession::stockReport(const QList<stockreport::StockBatch> &batches,
         return failed;
     }
     return stockreport::runStockReport(*c, batches, m_seqLens, onLine, progress);
+}
+
+outstandingreport::OutstandingRunResult IssueSession::outstandingReport(const QDate &today) const
+{
+    db::Connection *c = connection();
+    if (!c) {
+        outstandingreport::OutstandingRunResult failed;
+        failed.error = db::notConnected();
+        return failed;
+    }
+    return outstandingreport::runOutstandingReport(*c, m_conditions.where, m_conditions.hasStock,
+                                                   today);
 }

@@ -4,6 +4,7 @@
 #include "tickets/batchcheck.h"
 #include "tickets/batchsaving.h"
 #include "tickets/batchservice.h"
+#include "tickets/outstandingreport.h"
 #include "tickets/screenmode.h"
 #include "tickets/stockreportrun.h"
 
@@ -103,6 +104,9 @@ public:
     stockReport(const QList<stockreport::StockBatch> &batches,
                 const std::function<void(const stockreport::StockLine &)> &onLine,
                 const std::function<bool(int done, int total)> &progress) const;
+
+    // The outstanding tickets of the list's batches, expired before today.
+    outstandingreport::OutstandingRunResult outstandingReport(const QDate &today) const;
 
 private:
     bool openTicketHost(Opening &opening);

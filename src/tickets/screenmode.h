@@ -31,7 +31,8 @@ struct ModeRow
 const ModeRow &modeRow(ScreenMode mode);
 
 // The controls the modes switch on and off, by object name. Every other
-// control (cmdExit, cmdDetail, cmdPrint1, CheckQueryAll) is left alone.
+// control (cmdExit, cmdDetail, cmdPrint1, cmdPrint2,
+// CheckQueryAll) is left alone.
 const QStringList &modeControls();
 
 // The controls of modeControls() that a mode enables; the others it disables.

@@ -4,25 +4,30 @@
 #include "base/appcontext.h"
 #include "base/catalog.h"
 #include "dialogs/messagebar.h"
-#include "fixture.h"
 #include "document/reportdocument.h"
+#include "fixture.h"
 #include "flexgrid/flexgrid.h"
+#include "issue/issuescreen.h"
+#include "platform/dbconnection.h"
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
 #include "reports/reportprogress.h"
 #include "screenfixture.h"
 #include "scriptedplatform.h"
+#include "startup/rights.h"
 #include "testdb.h"
 #include "ticketfixture.h"
-#include "issue/issuescreen.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -116,6 +121,10 @@ private slots:
     void stockReport();
     void stockReportAbandoned();
     void stockReportCancelled();
+    void outstandingReport_data() { addDatabaseKindRows(); }
+    void outstandingReport();
+    void sameFileFromTheTool_data() { addDatabaseKindRows(); }
+    void sameFileFromTheTool();
 };
 
 void TestIssuePrint::initTestCase()
@@ -430,6 +439,116 @@ void TestIssuePrint::stockReportCancelled()
     QVERIFY(fx.platform.boxes.isEmpty());
     QVERIFY(fx.errors().isEmpty());
     QVERIFY(!screen.findChild<QProgressDialog *>(QStringLiteral("reportProgress")));
+}
+
+void TestIssuePrint::outstandingReport()
+{
+    QFETCH(QString, kind);
+    Fixture fx(kind);
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    fmQV310 &screen = fx.openScreen();
+    fx.platform.clock = QDateTime(QDate(2027, 1, 1), QTime(9, 0));
+    auto *press = screen.findChild<QPushButton *>(QStringLiteral("cmdPrint2"));
+    QCOMPARE(press->text(), QStringLiteral("&O票券流通在外統計表"));
+    // Nothing listed: nothing happens.
+    press->click();
+    QCOMPARE(fx.reportWindows().size(), 0);
+
+    fx.query(QStringLiteral("GT"));
+    QVERIFY(press->isEnabled());
+    press->click();
+    QVERIFY2(fx.errors().isEmpty(), qPrintable(fx.errors()));
+    QList<frmPrint *> windows = fx.reportWindows();
+    QCOMPARE(windows.size(), 1);
+    frmPrint *w = windows[0];
+    QVERIFY(!w->isModal());
+    QCOMPARE(w->fvHeader, QStringLiteral("票券流通在外統計表"));
+    QCOMPARE(w->fvProgID, QStringLiteral("QV310"));
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmdSaveXLS"))->isHidden());
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmdSavePDF"))->isHidden());
+
+    // The GT batches: one valid to 2026-12-31 with 10 sold, 4 back, at 500 from its
+    // sales batch; one without sales; one valid to 2027-01-04 with 120 sold, 30 back
+    // and no sales batch in TK_H.
+    QList<QStringList> rows = w->exportRows();
+    for (QStringList &row : rows)
+        QCOMPARE(row.size(), 9);
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows[0][0], QStringLiteral("票券流通在外統計表"));
+    QCOMPARE(rows[1].join(u'|'), QStringLiteral("票券類型|票券名稱|有效年月|售出張數|回收張數|"
+                                                "流通在外張數|流通在外金額|已過期張數|已過期金額"));
+    QCOMPARE(rows[2].join(u'|'), QStringLiteral("GT|禮券|2026/12|10|4|6|3000|6|3000"));
+    QCOMPARE(rows[3].join(u'|'), QStringLiteral("GT|禮券|2027/01|120|30|90|0|0|0"));
+    QCOMPARE(rows[4].join(u'|'), QStringLiteral("合計|||130|34|96|3000|6|3000"));
+    QVERIFY2(rows[5][0].contains(QStringLiteral("2027/01/01")) &&
+                 rows[5][0].contains(QStringLiteral("120")),
+             qPrintable(rows[5][0]));
+    const QString text = squeezed(w->vsp()->pageText(1));
+    for (const QString &expectedText :
+         {QStringLiteral("票券流通在外統計表"), QStringLiteral("流通在外金額"),
+          QStringLiteral("列印時間"), QStringLiteral("程式編號:QV310"), rows[5][0]})
+        QVERIFY2(text.contains(squeezed(expectedText)), qPrintable(expectedText + u'\n' + text));
+
+    // A user without the print right does not see it.
+    RightFlags flags;
+    flags.AFlag = flags.QFlag = flags.UFlag = flags.DFlag = QStringLiteral("Y");
+    applyRightFlags(flags, &screen);
+    QVERIFY(press->isHidden());
+}
+
+// The screen's "存檔CSV" and qv310-report give the same bytes for the same list.
+void TestIssuePrint::sameFileFromTheTool()
+{
+    QFETCH(QString, kind);
+    Fixture fx(kind);
+    QVERIFY2(fx.ok(), qPrintable(fx.error));
+    fmQV310 &screen = fx.openScreen();
+    // The tool reads the real clock; so does the screen here.
+    fx.platform.clock = QDateTime::currentDateTime();
+    fx.query(QStringLiteral("GT"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A suite folder of the tool's own, without settings: the defaults the screen has.
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("suite/DAT")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("suite/EXE")));
+
+    // The connection string without its password, which goes by the environment.
+    QString connection = fx.database.connectionString();
+    const QString password = db::parseConnectionString(connection).value(QStringLiteral("pwd"));
+    connection.remove(QRegularExpression(QStringLiteral("Pwd=[^;]*;?"),
+                                         QRegularExpression::CaseInsensitiveOption));
+
+    for (const auto &[button, report] :
+         {std::pair{QStringLiteral("cmdPrint1"), QStringLiteral("stock")},
+          std::pair{QStringLiteral("cmdPrint2"), QStringLiteral("outstanding")}}) {
+        screen.findChild<QPushButton *>(button)->click();
+        QVERIFY2(fx.errors().isEmpty(), qPrintable(fx.errors()));
+        frmPrint *w = fx.reportWindows().constLast();
+        const QString fromScreen = dir.filePath(report + QStringLiteral("-screen.csv"));
+        fx.platform.saveAnswers = {fromScreen};
+        w->cmdSaveDoc_Click();
+        w->cmdExit_Click();
+
+        const QString fromTool = dir.filePath(report + QStringLiteral("-tool.csv"));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(QV310_REPORT_TOOL),
+                   {QStringLiteral("--report"), report, QStringLiteral("--type"),
+                    QStringLiteral("GT"), QStringLiteral("--suite"),
+                    dir.filePath(QStringLiteral("suite")), QStringLiteral("--connection"),
+                    connection, QStringLiteral("--output"), fromTool});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        QFile toolFile(fromTool);
+        QVERIFY(toolFile.open(QIODevice::ReadOnly));
+        QFile screenFile(fromScreen);
+        QVERIFY(screenFile.open(QIODevice::ReadOnly));
+        const QByteArray expected = screenFile.readAll();
+        QVERIFY(expected.size() > 100);
+        QCOMPARE(toolFile.readAll(), expected);
+    }
 }
 
 QTEST_MAIN(TestIssuePrint)

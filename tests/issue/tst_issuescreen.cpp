@@ -187,12 +187,12 @@ void TestIssueScreen::layout()
         QVERIFY(!b->icon().isNull());
     }
     const std::pair<const char *, const char *> captions[] = {
-        {"cmdAddnew", "&A新增"},        {"cmdQuery", "&Q查詢"},
-        {"cmdUpdate", "&U修正"},        {"cmdDelete", "&D刪除"},
-        {"cmdPrint", "&P列印"},         {"cmdBrowse", "&B瀏覽"},
-        {"cmdExec", "&Y確認"},          {"cmdCancel", "&X取消"},
-        {"cmdExit", "&Z結束"},          {"cmdDetail", "檢視票券使用記錄"},
-        {"cmdPrint1", "票卷庫存統計表"}};
+        {"cmdAddnew", "&A新增"},         {"cmdQuery", "&Q查詢"},
+        {"cmdUpdate", "&U修正"},         {"cmdDelete", "&D刪除"},
+        {"cmdPrint", "&P列印"},          {"cmdBrowse", "&B瀏覽"},
+        {"cmdExec", "&Y確認"},           {"cmdCancel", "&X取消"},
+        {"cmdExit", "&Z結束"},           {"cmdDetail", "檢視票券使用記錄"},
+        {"cmdPrint1", "票卷庫存統計表"}, {"cmdPrint2", "&O票券流通在外統計表"}};
     for (const auto &[name, text] : captions)
         QCOMPARE(fx.get<QPushButton>(QString::fromLatin1(name))->text(), QString::fromUtf8(text));
     QCOMPARE(fx.get<QCheckBox>(QStringLiteral("CheckQueryAll"))->text(),
@@ -390,7 +390,7 @@ void TestIssueScreen::modes()
         QCOMPARE(fx.get(name)->isHidden(), hidden.contains(name));
     }
     QCOMPARE(on, enabled);
-    for (const char *never : {"cmdExit", "cmdDetail", "cmdPrint1", "CheckQueryAll"})
+    for (const char *never : {"cmdExit", "cmdDetail", "cmdPrint1", "cmdPrint2", "CheckQueryAll"})
         QVERIFY2(fx.get(QString::fromLatin1(never))->isEnabled(), never);
 
     QStringList editable;

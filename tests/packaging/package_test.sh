@@ -69,7 +69,8 @@ done <"$WORK/paths" >"$WORK/before" || true
 INSTALLED=1
 dpkg_retry -i "$DEB" || fail "dpkg -i"
 dpkg -L qv310 | grep -v '^/\.$' >"$WORK/files"
-for f in /usr/bin/qv310 /usr/bin/qv310-suite /usr/bin/qv310-generate /usr/libexec/qv310/QV310 \
+for f in /usr/bin/qv310 /usr/bin/qv310-suite /usr/bin/qv310-generate /usr/bin/qv310-report \
+    /usr/libexec/qv310/QV310 /usr/share/man/man1/qv310-report.1.gz \
     /usr/share/qv310/ZEDOZ.MDB /usr/share/man/man1/qv310.1.gz /usr/share/man/man1/qv310-suite.1.gz \
     /usr/share/man/man1/qv310-generate.1.gz "/usr/share/applications/$APP_ID.desktop" \
     "/usr/share/metainfo/$APP_ID.metainfo.xml" "/usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \

@@ -28,8 +28,8 @@ void TestScreenMode::table_data()
     };
     using Look = ModeRow::Look;
     QTest::newRow("init") << ScreenMode::Init << QStringLiteral("INITMODE")
-                          << names("cmdAddnew cmdQuery cmdLookup fgList") << true << int(Look::ReadOnly)
-                          << false;
+                          << names("cmdAddnew cmdQuery cmdLookup fgList") << true
+                          << int(Look::ReadOnly) << false;
     QTest::newRow("browse") << ScreenMode::Browse << QStringLiteral("BROWSEMODE")
                             << names("cmdAddnew cmdQuery cmdUpdate cmdDelete cmdPrint cmdBrowse "
                                      "cmdFirst cmdPrevious cmdNext cmdLast cmdLookup fgList")
@@ -62,7 +62,7 @@ void TestScreenMode::table()
     QCOMPARE(int(row.look), look);
     QCOMPARE(row.edit, edit);
     // The commands no mode switches.
-    for (const char *other : {"cmdExit", "cmdDetail", "cmdPrint1", "CheckQueryAll"})
+    for (const char *other : {"cmdExit", "cmdDetail", "cmdPrint1", "cmdPrint2", "CheckQueryAll"})
         QVERIFY(!modeControls().contains(QString::fromLatin1(other)));
 }
 
