@@ -16,6 +16,7 @@
 #include "flexgrid/flexgrid.h"
 #include "generator.h"
 #include "issue/issuescreen.h"
+#include "largesuite.h"
 #include "platform/dbconnection.h"
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
@@ -70,60 +71,9 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
 {
     ScriptedPlatform platform;
     std::unique_ptr<TestDatabase> pg;
-    suite::Options options;
-    if (kind == QLatin1String("postgresql")) {
-        pg = std::make_unique<TestDatabase>(kind, QStringList());
-        if (!pg->isValid()) {
-            std::fprintf(stderr, "postgresql: %s\n", qPrintable(pg->error()));
-            return false;
-        }
-        const auto c = db::parseConnectionString(pg->connectionString());
-        options.postgres =
-            QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
-                .arg(c.value(QStringLiteral("server")), c.value(QStringLiteral("port")),
-                     c.value(QStringLiteral("uid")), c.value(QStringLiteral("pwd")),
-                     c.value(QStringLiteral("database")));
-    }
-    const QString folder = platform.tempPath();
-    QString error;
-    if (!suite::create(folder, options, &error) ||
-        !suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error) ||
-        !suite::handover(folder, QStringLiteral("ADMIN"), platform.store(), &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(error));
+    fmQV310 *screen = openLargeSuiteList(kind, scale, platform, pg);
+    if (!screen)
         return false;
-    }
-    const QString mainCs = pg ? pg->connectionString()
-                              : QStringLiteral("Driver={SQLite3};Database=") + folder +
-                                    QStringLiteral("/DAT/MAIN.DB;");
-    {
-        ErrInfo err;
-        ConnectionPtr conn = db::Connection::open(mainCs, 9, 0, &err);
-        generator::Options data;
-        data.scale.batches = qMax(1, int(data.scale.batches * scale));
-        data.scale.sales = qMax(1, int(data.scale.sales * scale));
-        data.scale.tickets = qMax(qint64(1), qint64(double(data.scale.tickets) * scale));
-        data.replace = true;
-        generator::Result generated;
-        if (!conn || !generator::generate(*conn, data, &generated, &error)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(error));
-            return false;
-        }
-    }
-    if (!Main()) {
-        std::fprintf(stderr, "%s: the program did not start\n", qPrintable(kind));
-        return false;
-    }
-    auto *screen = qobject_cast<fmQV310 *>(app().MainForm);
-    if (!QTest::qWaitForWindowExposed(screen))
-        std::fprintf(stderr, "the screen was not shown\n");
-    platform.onDialog = [](QDialog &dialog) {
-        if (auto *window = qobject_cast<fmQuery *>(&dialog)) {
-            window->findChild<QLineEdit *>(QStringLiteral("txtStoreID"))->clear();
-            window->cmdOK_Click();
-        }
-    };
-    screen->cmdQuery_Click();
-    platform.onDialog = nullptr;
     r.batches = screen->fgList()->rows() - 1;
 
     QElapsedTimer timer;
