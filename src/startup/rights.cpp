@@ -1,4 +1,4 @@
-// SetRight, applyRightFlags: the user's rights.
+// SetRight, ReadRightFlags, applyRightFlags: the user's rights.
 #include "rights.h"
 
 #include "base/appcontext.h"
@@ -54,9 +54,49 @@ void applyRightFlags(const RightFlags &flags, QWidget *pForm)
     }
 }
 
-bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
+bool ReadRightFlags(db::Connection &menu, const QString &userID,
+                    const std::optional<QString> &groupID, const QString &progID, RightFlags *flags,
+                    QString *pvMsg)
 {
     const QString label = QStringLiteral("SetRight");
+    const AppContext &c = app();
+    QSqlQuery q;
+    ErrInfo err;
+    // Quoted for the menu database, which may be another server than the main one.
+    const QString userSQL = QStringLiteral("Select * from ID_User ") +
+                            QStringLiteral(" Where UserID = ") + QuotText(userID, menu);
+    if (!menu.select(userSQL, q, &err)) {
+        WriteErrLog(label, err);
+        return false;
+    }
+    if (!q.next()) {
+        *pvMsg = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+        return false;
+    }
+    const QString group = groupID ? *groupID : q.value(QStringLiteral("GrpID")).toString();
+
+    const QString rightSQL = QStringLiteral("Select * from ID_Right ") +
+                             QStringLiteral(" Where GrpID = ") + QuotText(group, menu) +
+                             QStringLiteral(" And APID = ") + QuotText(c.APID, menu) +
+                             QStringLiteral(" And ProgID = ") + QuotText(progID.toUpper(), menu);
+    if (!menu.select(rightSQL, q, &err)) {
+        WriteErrLog(label, err);
+        return false;
+    }
+    if (!q.next()) {
+        *pvMsg = LocalMsg(QStringLiteral("ErrorNoRightRec"));
+        return false;
+    }
+    // A null flag reads as the empty text.
+    *flags = RightFlags{
+        q.value(QStringLiteral("RFlag")).toString(), q.value(QStringLiteral("AFlag")).toString(),
+        q.value(QStringLiteral("QFlag")).toString(), q.value(QStringLiteral("UFlag")).toString(),
+        q.value(QStringLiteral("DFlag")).toString(), q.value(QStringLiteral("PFlag")).toString()};
+    return true;
+}
+
+bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
+{
     AppContext &c = app();
     SettingsStore &store = platform::current().settings();
 
@@ -86,39 +126,9 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
         platform::messageBox(pvMsg, platform::MsgIcon::Critical);
         return false;
     }
-
-    QSqlQuery q;
-    ErrInfo err;
-    // Quoted for the menu database, which may be another server than the main one.
-    const QString userSQL = QStringLiteral("Select * from ID_User ") +
-                            QStringLiteral(" Where UserID = ") + QuotText(c.UserID, *menu);
-    if (!menu->select(userSQL, q, &err)) {
-        WriteErrLog(label, err);
+    RightFlags flags;
+    if (!ReadRightFlags(*menu, c.UserID, c.GrpID, pvProgID, &flags, &pvMsg))
         return false;
-    }
-    if (!q.next()) {
-        pvMsg = LocalMsg(QStringLiteral("ErrorNoUserRec"));
-        return false;
-    }
-
-    const QString rightSQL = QStringLiteral("Select * from ID_Right ") +
-                             QStringLiteral(" Where GrpID = ") + QuotText(c.GrpID, *menu) +
-                             QStringLiteral(" And APID = ") + QuotText(c.APID, *menu) +
-                             QStringLiteral(" And ProgID = ") + QuotText(pvProgID.toUpper(), *menu);
-    if (!menu->select(rightSQL, q, &err)) {
-        WriteErrLog(label, err);
-        return false;
-    }
-    if (!q.next()) {
-        pvMsg = LocalMsg(QStringLiteral("ErrorNoRightRec"));
-        return false;
-    }
-
-    // A null flag reads as the empty text.
-    const RightFlags flags{
-        q.value(QStringLiteral("RFlag")).toString(), q.value(QStringLiteral("AFlag")).toString(),
-        q.value(QStringLiteral("QFlag")).toString(), q.value(QStringLiteral("UFlag")).toString(),
-        q.value(QStringLiteral("DFlag")).toString(), q.value(QStringLiteral("PFlag")).toString()};
     if (flags.RFlag == QLatin1String("N")) {
         pvMsg = LocalMsg(QStringLiteral("ErrorNoRunRight"));
         return false;

@@ -1,7 +1,13 @@
-// SetRight, applyRightFlags: the user's rights.
+// SetRight, ReadRightFlags, applyRightFlags: the user's rights.
 #pragma once
 
 #include <QString>
+
+#include <optional>
+
+namespace db {
+class Connection;
+}
 
 class QWidget;
 
@@ -17,6 +23,14 @@ struct RightFlags
 // commands of the screen the group may not use. On refusal the reason is in
 // pvMsg. A development run grants everything and touches nothing.
 bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm);
+
+// The flags of a group for the program pvProgID in the menu database, after
+// checking that the user exists there. Without a group, the user's own group
+// in ID_User. On refusal the reason is in pvMsg; a failed statement is
+// logged and leaves pvMsg empty.
+bool ReadRightFlags(db::Connection &menu, const QString &userID,
+                    const std::optional<QString> &groupID, const QString &progID, RightFlags *flags,
+                    QString *pvMsg);
 
 // Hides the screen's commands that the flags do not grant.
 void applyRightFlags(const RightFlags &flags, QWidget *pForm);

@@ -1,5 +1,6 @@
 // TestReportTool: qv310-report on a demo suite through the menu program's hand-over, its
-// PDF and workbook, and what it says and answers when it cannot write the report.
+// PDF and workbook, what it says and answers when it cannot write the report, and the
+// handed-over user's print right.
 #include "platform/settingsstore.h"
 #include "suitesetup.h"
 #include "xlstools.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +25,8 @@ private slots:
     void writes();
     void refuses_data();
     void refuses();
+    void rights_data();
+    void rights();
 
 private:
     struct Run
@@ -44,6 +50,21 @@ void TestReportTool::initTestCase()
     // XDG_CONFIG_HOME is this folder.
     FileSettingsStore store(m_dir.filePath(QStringLiteral("config/ZAROVUZ/ProgramSettings")));
     QVERIFY2(suite::handover(m_suite, QStringLiteral("ADMIN"), store, &error), qPrintable(error));
+
+    // A group that may run and look but not print.
+    {
+        QSqlDatabase menu =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu"));
+        menu.setDatabaseName(m_suite + QStringLiteral("/DAT/MENU.DB"));
+        QVERIFY(menu.open());
+        QSqlQuery q(menu);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ID_User (UserID, UserName, GrpID) "
+                                      "VALUES ('LOOKER', 'look', 'LOOK')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ID_Right (GrpID, APID, ProgID, RFlag, AFlag, "
+                                      "QFlag, UFlag, DFlag, PFlag) VALUES ('LOOK', 'MZ', "
+                                      "'QV310', 'Y', 'N', 'Y', 'N', 'N', 'N')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("menu"));
 }
 
 TestReportTool::Run TestReportTool::run(const QStringList &args) const
@@ -157,6 +178,53 @@ void TestReportTool::refuses()
     const Run r = run(args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
+}
+
+void TestReportTool::rights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("programTookIt");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("may print") << QStringLiteral("CLERK") << false << 0 << QString();
+    QTest::newRow("hand-over taken by the program, the last user stands in")
+        << QStringLiteral("CLERK") << true << 0 << QString();
+    QTest::newRow("may look but not print")
+        << QStringLiteral("LOOKER") << false << 1 << QStringLiteral("沒有列印");
+    QTest::newRow("taken by the program, the last user may not print")
+        << QStringLiteral("LOOKER") << true << 1 << QStringLiteral("沒有列印");
+    QTest::newRow("may not run") << QStringLiteral("GUEST") << false << 1 << QString();
+    QTest::newRow("no such user") << QStringLiteral("NOBODY") << false << 1 << QString();
+}
+
+void TestReportTool::rights()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, programTookIt);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    FileSettingsStore store(m_dir.filePath(QStringLiteral("config/ZAROVUZ/ProgramSettings")));
+    QString error;
+    QVERIFY2(suite::handover(m_suite, user, store, &error), qPrintable(error));
+    const auto restore =
+        qScopeGuard([&] { suite::handover(m_suite, QStringLiteral("ADMIN"), store, &error); });
+    if (programTookIt) {
+        for (const char *key : {"UserID", "GrpID", "DAVERICNTSTR"})
+            store.saveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QString::fromLatin1(key),
+                              QString());
+    }
+    const QString path = m_dir.filePath(QStringLiteral("rights.csv"));
+    QFile::remove(path);
+    const Run r = run({QStringLiteral("--report"), QStringLiteral("outstanding"),
+                       QStringLiteral("--output"), path});
+    QVERIFY2(r.code == code, qPrintable(r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    // Refused means nothing written, and the hand-over is left for the program.
+    QCOMPARE(QFile::exists(path), code == 0);
+    if (!programTookIt)
+        QCOMPARE(
+            store.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
+            user);
 }
 
 QTEST_GUILESS_MAIN(TestReportTool)

@@ -16,6 +16,7 @@
 #include "reports/save2xls.h"
 #include "reports/ticketreports.h"
 #include "startup/mainconnection.h"
+#include "startup/rights.h"
 #include "suitesetup.h"
 #include "tickets/issuesession.h"
 #include "tickets/queryconditions.h"
@@ -105,6 +106,70 @@ bool connect(const Request &request, ToolPlatform &platform)
     }
     SetDBType(c.MainConnection.get(), c.GCNT);
     return true;
+}
+
+// Whether the handed-over user's group may print this program's reports, as
+// the screen shows its print buttons only to them. The hand-over is read, not
+// taken: it serves the program's next start. Once the program has taken it,
+// the user this account last handed over to the same suite stands in.
+bool mayPrint(const QString &folder, QString *why)
+{
+    if (ChkDevRun())
+        return true;
+    SettingsStore &store = platform::current().settings();
+    const QString sys = QStringLiteral("SYS");
+    const QString id = QStringLiteral("ID");
+    QString user = store.getSetting(sys, id, QStringLiteral("UserID"));
+    std::optional<QString> group;
+    QString menuConnection;
+    if (!user.isEmpty()) {
+        group = store.getSetting(sys, id, QStringLiteral("GrpID"));
+        menuConnection = store.getSetting(sys, id, QStringLiteral("DAVERICNTSTR"));
+    } else {
+        const suite::DesktopChoice last = suite::desktopChoice(store);
+        if (!last.folder.isEmpty() &&
+            QFileInfo(last.folder).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
+            user = last.user;
+        menuConnection = suite::menuConnection(folder);
+    }
+    if (user.isEmpty()) {
+        *why =
+            QStringLiteral("沒有交付的使用者: 請先執行 qv310-suite handover %1 --user 使用者代號")
+                .arg(folder);
+        return false;
+    }
+    ConnectionPtr menu;
+    if (!ConnectADO(menuConnection, menu)) {
+        *why =
+            ZEDOZ(QStringLiteral("Connect_DAVERI_Fail")) + u' ' + db::maskPassword(menuConnection);
+        return false;
+    }
+    RightFlags flags;
+    if (!ReadRightFlags(*menu, user, group, platform::programCode(), &flags, why)) {
+        if (why->isEmpty())
+            *why = QStringLiteral("無法讀取使用者 %1 的權限").arg(user);
+        return false;
+    }
+    if (flags.RFlag == QLatin1String("N")) {
+        *why = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+        return false;
+    }
+    if (flags.PFlag != QLatin1String("Y")) {
+        *why = QStringLiteral("使用者 %1 沒有列印本程式報表的權限").arg(user);
+        return false;
+    }
+    return true;
+}
+
+// A connection given with its own login answers for itself; a hand-over is
+// the menu program's user, held to that user's rights.
+bool allowed(const Request &request, const QString &folder)
+{
+    QString refusal;
+    if (!request.connection.isEmpty() || mayPrint(folder, &refusal))
+        return true;
+    say(refusal);
+    return false;
 }
 
 bool writeOutput(const Request &request, frmPrint &window, QString *error)
@@ -294,7 +359,7 @@ int run(const Request &request)
         InitMsgDB();
 
     int code = 1;
-    if (connect(asked, tool)) {
+    if (connect(asked, tool) && allowed(asked, folder)) {
         IssueSession session;
         const IssueSession::Opening opening = session.open();
         if (!opening.opened) {

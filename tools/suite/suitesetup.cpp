@@ -1,5 +1,5 @@
-// suite::existingDatabases, create, install, upgrade, handover, desktopChoice, and the demo data
-// they write: a suite folder set up, and a user handed over to it.
+// suite::existingDatabases, create, install, upgrade, handover, menuConnection, desktopChoice,
+// and the demo data they write: a suite folder set up, and a user handed over to it.
 #include "suitesetup.h"
 
 #include "db/connection.h"
@@ -427,6 +427,12 @@ bool handover(const QString &folder, const QString &userId, SettingsStore &store
     if (!ok)
         *error = QStringLiteral("cannot write the settings store");
     return ok;
+}
+
+QString menuConnection(const QString &folder)
+{
+    return IniGetString(datPath(folder, QStringLiteral("SUITE.INI")), suiteSection,
+                        QStringLiteral("MenuConnection"));
 }
 
 DesktopChoice desktopChoice(const SettingsStore &store)

@@ -1,5 +1,5 @@
-// suite::existingDatabases, create, install, upgrade, handover, desktopChoice: a suite folder
-// set up, and a user handed over to it.
+// suite::existingDatabases, create, install, upgrade, handover, menuConnection, desktopChoice:
+// a suite folder set up, and a user handed over to it.
 #pragma once
 
 #include <QString>
@@ -57,6 +57,10 @@ bool upgrade(const QString &folder, QString *error);
 // folder and user are remembered for the desktop menu's qv310, which hands
 // over again on each start.
 bool handover(const QString &folder, const QString &userId, SettingsStore &store, QString *error);
+
+// The connection string of the suite's menu database, as the hand-over
+// passes it on; empty when the folder holds no suite.
+QString menuConnection(const QString &folder);
 
 // The suite and user of the last hand-over; empty texts when there was none.
 struct DesktopChoice
