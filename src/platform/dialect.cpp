@@ -100,6 +100,15 @@ const QString sqliteNow = QStringLiteral("strftime('%Y-%m-%d %H:%M:%S' , 'now', 
 const QString sqliteNewRecordNumber = QStringLiteral(" SELECT last_insert_rowid() AS NewRNo ");
 const QString postgresNow = QStringLiteral("now()");
 const QString postgresNewRecordNumber = QStringLiteral(" SELECT lastval() AS NewRNo ");
+
+// The server's default (4 MB) makes it misjudge a grouping it cannot
+// estimate and sort the rows on disk.
+const QString postgresGroupingRoom = QStringLiteral("SET LOCAL work_mem = '32MB'");
+
+QString postgresReturning(const QString &insert, const QString &keyColumn)
+{
+    return insert + QStringLiteral(" RETURNING ") + keyColumn + QStringLiteral(" AS NewRNo");
+}
 const QString postgresRowLock = QStringLiteral(" FOR UPDATE");
 
 // Qt's SQLite driver on a database file.
@@ -235,6 +244,11 @@ public:
     TextQuoting textQuoting() const override { return TextQuoting::PostgresEscape; }
     QString now() const override { return postgresNow; }
     QString newRecordNumber() const override { return postgresNewRecordNumber; }
+    QString insertReturning(const QString &insert, const QString &keyColumn) const override
+    {
+        return postgresReturning(insert, keyColumn);
+    }
+    QString groupingRoom() const override { return postgresGroupingRoom; }
     QString rowLock() const override { return postgresRowLock; }
     // A transaction-scoped advisory lock keyed by the program and the type.
     QString typeLock(const QString &type) const override { return postgresTypeLock(type); }
@@ -359,6 +373,11 @@ public:
     TextQuoting textQuoting() const override { return TextQuoting::PostgresEscape; }
     QString now() const override { return postgresNow; }
     QString newRecordNumber() const override { return postgresNewRecordNumber; }
+    QString insertReturning(const QString &insert, const QString &keyColumn) const override
+    {
+        return postgresReturning(insert, keyColumn);
+    }
+    QString groupingRoom() const override { return postgresGroupingRoom; }
     QString rowLock() const override { return postgresRowLock; }
     QString typeLock(const QString &type) const override { return postgresTypeLock(type); }
     bool isLockConflict(const QSqlError &error) const override
@@ -480,6 +499,16 @@ QString Dialect::now() const
 QString Dialect::newRecordNumber() const
 {
     return QStringLiteral(" SELECT @@IDENTITY AS 'NewRNo' ");
+}
+
+QString Dialect::insertReturning(const QString &, const QString &) const
+{
+    return {};
+}
+
+QString Dialect::groupingRoom() const
+{
+    return {};
 }
 
 QString Dialect::rowLock() const

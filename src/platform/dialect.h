@@ -86,6 +86,9 @@ public:
     virtual QString now() const;
     // Run right after an insert: the new row's record number as column NewRNo.
     virtual QString newRecordNumber() const;
+    // The insert made to answer the new row's record number as its result,
+    // one round trip instead of two; empty where the server cannot.
+    virtual QString insertReturning(const QString &insert, const QString &keyColumn) const;
     // What a select appends to lock the rows it reads until the transaction ends.
     virtual QString rowLock() const;
     // A statement that holds other writers of one ticket type off until the
@@ -101,6 +104,11 @@ public:
     // where the driver does not pass the server's types on; else empty.
     virtual QString columnType(const QSqlQuery &query, int field) const;
 
+    // A statement run first in the transaction of a report that groups
+    // millions of rows, giving the server room to hash the groups where it
+    // would sort them on disk; it holds for that transaction only. Empty for
+    // none.
+    virtual QString groupingRoom() const;
     // A statement that opens a transaction holding the write lock from its
     // first read; empty for an ordinary transaction.
     virtual QString beginWrite() const;

@@ -86,19 +86,24 @@ SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
     record.TKType = r.check.TKType;
     record.TKDscp = r.check.TKDscp;
     record.StoreID = r.check.StoreID;
+    // An overlap with a stored batch refuses without the lock: that batch
+    // stood when it was read. Only a range that seems free is locked and
+    // read again, so refusals never queue behind other workstations' adds.
     // Locked by the code as the list writes it, which the overlap compares.
     ErrInfo err;
-    if (!lockType(conn, record.TKType, err))
-        return failed(label, err);
-    qint64 overlaps = 0;
-    if (!countOverlaps(conn, fields, overlaps, err)) {
-        r = failed(QStringLiteral("DataCheck"), err);
-        r.check.rule = -1;
-        return r;
-    }
-    if (overlaps > 0) {
-        r.check = overlapRefusal(r.check.count);
-        return r;
+    for (const bool locked : {false, true}) {
+        if (locked && !lockType(conn, record.TKType, err))
+            return failed(label, err);
+        qint64 overlaps = 0;
+        if (!countOverlaps(conn, fields, overlaps, err)) {
+            r = failed(QStringLiteral("DataCheck"), err);
+            r.check.rule = -1;
+            return r;
+        }
+        if (overlaps > 0) {
+            r.check = overlapRefusal(r.check.count);
+            return r;
+        }
     }
     record.TKCount = r.check.count;
     r.outcome = SaveOutcome::Saved;
@@ -120,10 +125,8 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
         out = failed(label, err);
         return Attempt::Done;
     }
-    out = checkUnderLock(conn, record, seqLens, label);
-    if (!out.saved())
-        return Attempt::Done;
-
+    // The number before the type's lock: the less the lock covers, the less
+    // other workstations adding the same type wait.
     bool exists = false;
     if (!batchNumberExists(conn, csno, exists, err)) {
         out = failed(label, err);
@@ -131,6 +134,9 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
     }
     if (exists)
         return Attempt::NumberTaken;
+    out = checkUnderLock(conn, record, seqLens, label);
+    if (!out.saved())
+        return Attempt::Done;
 
     record.CSNO = csno;
     if (beforeInsert)

@@ -82,30 +82,35 @@ QString OutstandingReport::line(const QStringList &cells)
 QString outstandingSQL(const db::Connection &connection, const QString &where, bool hasStock)
 {
     const db::Dialect &dialect = connection.dialect();
-    // The sales batch's validity date where it has one, else the issue batch's.
-    const QString validDay =
-        dialect.dayOnly(QStringLiteral("Coalesce(h.TKValidDate, tk_c.TKValidDate)"));
     const QString condition = hasStock ? addCondition(where, stockCondition()) : where;
     const QString inRange = QStringLiteral("i.CSNO = tk_c.CSNO And i.TKType = tk_c.TKType") +
                             QStringLiteral(" And i.TKNo >= tk_c.TKNoB And i.TKNo <= tk_c.TKNoE");
-    const QString issueDay = dialect.dayOnly(QStringLiteral("tk_c.TKValidDate"));
-    // The sold tickets joined inward, so PostgreSQL may scan them in parallel;
-    // the batches without any then give their type and month a row of zeros.
+    // The sold tickets first, per issue batch and sales batch validity date:
+    // few enough groups that the server hashes them, where grouping every
+    // ticket by type, name and day sorted them on disk. The sold tickets are
+    // joined inward, so PostgreSQL may scan them in parallel.
+    const QString perBatch =
+        QStringLiteral("Select tk_c.RNo, h.TKValidDate as SaleValid, Count(*) as SaleCount,") +
+        QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount,") +
+        QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 0 Else Coalesce(h.TKPrice, 0)") +
+        QStringLiteral(" End) as OutAmount,") +
+        QStringLiteral(" Sum(Case When h.RNo Is Null Then 1 Else 0 End) as NoSaleCount") +
+        QStringLiteral(" From TK_C Join TK_I i On ") + inRange +
+        QStringLiteral(" Left Join TK_H h On h.TKBatch = i.TKBatch And h.CSNO = i.CSNO") +
+        condition + QStringLiteral(" Group By tk_c.RNo, h.TKValidDate");
+    // The sales batch's validity date where it has one, else the issue
+    // batch's; a batch without sold tickets gives its type and month zeros.
+    const QString validDay =
+        dialect.dayOnly(QStringLiteral("Coalesce(sold.SaleValid, tk_c.TKValidDate)"));
     return QStringLiteral("Select tk_c.TKType, tk_c.TKDscp, ") + validDay +
-           QStringLiteral(" as ValidDay, Count(*) as SaleCount,") +
-           QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 1 Else 0 End) as UseCount,") +
-           QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 0 Else 1 End) as OutCount,") +
-           QStringLiteral(" Sum(Case When i.UStoreID <> '' Then 0 Else Coalesce(h.TKPrice, 0)") +
-           QStringLiteral(" End) as OutAmount,") +
-           QStringLiteral(" Sum(Case When h.RNo Is Null Then 1 Else 0 End) as NoSaleCount") +
-           QStringLiteral(" From TK_C Join TK_I i On ") + inRange +
-           QStringLiteral(" Left Join TK_H h On h.TKBatch = i.TKBatch And h.CSNO = i.CSNO") +
-           condition + QStringLiteral(" Group By tk_c.TKType, tk_c.TKDscp, ") + validDay +
-           QStringLiteral(" Union All Select tk_c.TKType, tk_c.TKDscp, ") + issueDay +
-           QStringLiteral(", 0, 0, 0, 0, 0 From TK_C") +
-           addCondition(condition, QStringLiteral("Not Exists (Select 1 From TK_I i Where ") +
-                                       inRange + u')') +
-           QStringLiteral(" Group By tk_c.TKType, tk_c.TKDscp, ") + issueDay;
+           QStringLiteral(" as ValidDay, Coalesce(Sum(sold.SaleCount), 0) as SaleCount,") +
+           QStringLiteral(" Coalesce(Sum(sold.UseCount), 0) as UseCount,") +
+           QStringLiteral(" Coalesce(Sum(sold.SaleCount - sold.UseCount), 0) as OutCount,") +
+           QStringLiteral(" Coalesce(Sum(sold.OutAmount), 0) as OutAmount,") +
+           QStringLiteral(" Coalesce(Sum(sold.NoSaleCount), 0) as NoSaleCount") +
+           QStringLiteral(" From TK_C Left Join (") + perBatch +
+           QStringLiteral(") sold On sold.RNo = tk_c.RNo") + condition +
+           QStringLiteral(" Group By tk_c.TKType, tk_c.TKDscp, ") + validDay;
 }
 
 OutstandingRunResult runOutstandingReport(db::Connection &connection, const QString &where,
@@ -113,6 +118,14 @@ OutstandingRunResult runOutstandingReport(db::Connection &connection, const QStr
 {
     OutstandingRunResult result;
     result.report.asOf = today;
+    // The room the grouping wants is given for this one transaction: a pooler
+    // may hand the session to another workstation next.
+    const QString room = connection.dialect().groupingRoom();
+    const bool ownTransaction = !room.isEmpty() && !connection.inTransaction();
+    db::Transaction transaction(connection);
+    if (ownTransaction &&
+        (!transaction.begin(&result.error) || !connection.execute(room, nullptr, &result.error)))
+        return result;
     QSqlQuery q(connection.database());
     if (!connection.select(outstandingSQL(connection, where, hasStock), q, &result.error))
         return result;
@@ -147,6 +160,9 @@ OutstandingRunResult runOutstandingReport(db::Connection &connection, const QStr
         result.error = db::errorOf(q.lastError());
         return result;
     }
+    q = QSqlQuery();
+    if (ownTransaction && !transaction.commit(&result.error))
+        return result;
     result.report.rows = rows.values();
     result.ok = true;
     return result;

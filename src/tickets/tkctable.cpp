@@ -14,6 +14,16 @@ QString number(double value)
     return QString::number(value, 'g', 15);
 }
 
+bool readNewRNo(QSqlQuery &q, TKCRecord &record, ErrInfo &err)
+{
+    if (!q.next()) {
+        err = {3021, QStringLiteral("無法取得新增記錄的序號")};
+        return false;
+    }
+    record.RNo = q.value(0).toLongLong();
+    return true;
+}
+
 } // namespace
 
 QString buildAddTKCSQL(const TKCRecord &r)
@@ -54,6 +64,14 @@ QString buildUpdTKCSQL(const TKCRecord &r)
 
 bool ADD_TK_C(TKCRecord &record, db::Connection &connection, ErrInfo &err)
 {
+    QSqlQuery q;
+    const QString returning =
+        connection.dialect().insertReturning(buildAddTKCSQL(record), QStringLiteral("RNo"));
+    if (!returning.isEmpty()) {
+        if (!connection.select(returning, q, &err))
+            return false;
+        return readNewRNo(q, record, err);
+    }
     // The new record number is the session's last one, which holds only
     // inside one transaction when a pooler shares sessions.
     db::Transaction own(connection);
@@ -62,14 +80,8 @@ bool ADD_TK_C(TKCRecord &record, db::Connection &connection, ErrInfo &err)
         return false;
     if (!connection.execute(buildAddTKCSQL(record), nullptr, &err))
         return false;
-    QSqlQuery q;
-    if (!connection.select(app().NewRNoSQL, q, &err))
+    if (!connection.select(app().NewRNoSQL, q, &err) || !readNewRNo(q, record, err))
         return false;
-    if (!q.next()) {
-        err = {3021, QStringLiteral("無法取得新增記錄的序號")};
-        return false;
-    }
-    record.RNo = q.value(0).toLongLong();
     q = QSqlQuery();
     return !ownTransaction || own.commit(&err);
 }

@@ -140,6 +140,27 @@ void TestDialect::answers()
                                    .arg(QLatin1String(id)))
                      .toLongLong());
     }
+    // The insert that answers its own record number, where the server can.
+    const QString returning = dialect.insertReturning(
+        insert.arg(dialect.textLiteral(QStringLiteral("third")), dialect.textLiteral(nastyText)),
+        QStringLiteral("RNo"));
+    QCOMPARE(returning.isEmpty(), !r.database->isPostgres());
+    if (!returning.isEmpty()) {
+        const QVariant rno = scalar(*conn, returning, &err);
+        QVERIFY2(rno.isValid(), qPrintable(err.description));
+        QCOMPARE(rno.toLongLong(),
+                 scalar(*conn, QStringLiteral("SELECT RNo FROM xxPARAM WHERE ParamID = 'third'"))
+                     .toLongLong());
+    }
+    // The grouping's room holds inside a transaction only.
+    if (!dialect.groupingRoom().isEmpty()) {
+        db::Transaction transaction(*conn);
+        QVERIFY(transaction.begin(&err));
+        QVERIFY2(conn->execute(dialect.groupingRoom(), nullptr, &err), qPrintable(err.description));
+        QCOMPARE(scalar(*conn, QStringLiteral("SHOW work_mem")).toString(), QStringLiteral("32MB"));
+        QVERIFY(transaction.commit(&err));
+        QVERIFY(scalar(*conn, QStringLiteral("SHOW work_mem")).toString() != QLatin1String("32MB"));
+    }
     const QDateTime stored = QDateTime::fromString(
         stampOf(scalar(*conn, QStringLiteral("SELECT FileDate FROM xxPARAM WHERE ParamID = "
                                              "'second'"))),
