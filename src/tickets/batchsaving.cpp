@@ -69,11 +69,13 @@ void normaliseNumbers(TKCRecord &record)
     record.TKNoE = normalTicketNumber(record.TKNoE);
 }
 
-// The rules, the overlap under the type's lock. Refused or Failed end the
+// The rules, the overlap under the type's lock; beforeLock writes what has
+// to be in the transaction before the lock is taken. Refused or Failed end the
 // attempt; Saved here means the check passed and record has its count and
 // its codes as their lists write them.
 SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
-                          const QString &label)
+                          const QString &label,
+                          const std::function<bool(const TKCRecord &, ErrInfo &)> &beforeLock = {})
 {
     SaveResult r = result(SaveOutcome::Refused);
     BatchFields fields = fieldsOf(record);
@@ -92,6 +94,8 @@ SaveResult checkUnderLock(db::Connection &conn, TKCRecord &record, int seqLens,
     // Locked by the code as the list writes it, which the overlap compares.
     ErrInfo err;
     for (const bool locked : {false, true}) {
+        if (locked && beforeLock && !beforeLock(record, err))
+            return failed(label, err);
         if (locked && !lockType(conn, record.TKType, err))
             return failed(label, err);
         qint64 overlaps = 0;
@@ -134,7 +138,13 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
     }
     if (exists)
         return Attempt::NumberTaken;
-    out = checkUnderLock(conn, record, seqLens, label);
+    // The action-log row goes in before the type's lock is taken, so the
+    // lock covers only the check and the row; a refusal rolls both back.
+    const auto logRow = [&](const TKCRecord &checked, ErrInfo &logError) {
+        return writeLogRow(conn, addLogAction, csno, checked.TKType, checked.TKNoB, checked.TKNoE,
+                           logError);
+    };
+    out = checkUnderLock(conn, record, seqLens, label, logRow);
     if (!out.saved())
         return Attempt::Done;
 
@@ -143,9 +153,7 @@ Attempt tryAdd(db::Connection &conn, TKCRecord &record, int seqLens, const QStri
         beforeInsert(csno);
     if (!ADD_TK_C(record, conn, insertError))
         return Attempt::InsertFailed;
-    if (!writeLogRow(conn, addLogAction, record.CSNO, record.TKType, record.TKNoB, record.TKNoE,
-                     err) ||
-        !transaction.commit(&err)) {
+    if (!transaction.commit(&err)) {
         record.RNo = 0;
         out = failed(label, err);
     }
