@@ -1,4 +1,5 @@
-// LoadFG, FGLoad, FGLoadRST, FGLoadRow, addRecordRows: filling list grids from the database.
+// LoadFG, readFGRows, FGLoad, FGLoadRST, FGLoadRow, addRecordRows: filling list grids from
+// the database.
 #include "gridloading.h"
 
 #include "base/appcontext.h"
@@ -166,6 +167,49 @@ int addRecordRows(FlexGrid *grid, QSqlQuery &query, bool showDates, int beforeRo
 bool LoadFG(FlexGrid *grid, const QString &pvSQL)
 {
     return loadBelowFixedRows(grid, pvSQL, true, QStringLiteral("LoadFG"));
+}
+
+FGRows readFGRows(const QString &pvSQL)
+{
+    FGRows out;
+    out.sql = pvSQL;
+    QSqlQuery query;
+    if (!runOnMain(pvSQL, query, out.error))
+        return out;
+    out.ran = true;
+    if (query.next()) {
+        out.cols = query.record().count();
+        RecordReader reader(query, true);
+        do {
+            out.rows.append(reader.cells(query));
+        } while (query.next());
+    }
+    fetchFailed(query, out.error);
+    query.finish();
+    return out;
+}
+
+bool LoadFG(FlexGrid *grid, FGRows rows)
+{
+    if (!grid)
+        return false;
+    if (rows.ran) {
+        grid->setRedraw(false);
+        grid->setRows(grid->fixedRows());
+        // A fetch that failed part-way keeps the rows before it, as a
+        // direct load does.
+        if (!rows.rows.isEmpty()) {
+            grid->setCols(rows.cols);
+            for (QStringList &cells : rows.rows)
+                addRecord(grid, std::move(cells));
+        }
+    }
+    if (rows.error.isSet())
+        WriteErrLog(QStringLiteral("LoadFG\r\npvSQL:") + rows.sql, rows.error);
+    grid->setRedraw(true);
+    if (grid->rows() >= 2)
+        grid->setRow(1);
+    return !rows.rows.isEmpty() && !rows.error.isSet();
 }
 
 bool FGLoad(FlexGrid *grid, const QString &pvSQL)

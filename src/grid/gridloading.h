@@ -1,11 +1,15 @@
-// LoadFG, FGLoad, FGLoadRST, FGLoadRow, addRecordRows: filling list grids from the database.
+// LoadFG, readFGRows, FGLoad, FGLoadRST, FGLoadRow, addRecordRows: filling list grids from
+// the database.
 #pragma once
 
+#include "platform/errinfo.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class FlexGrid;
 class QSqlQuery;
-struct ErrInfo;
 
 // Filling list grids from the database: one row per record, one column per
 // field in select-list order, every loaded row marked 9, drawing suspended
@@ -17,6 +21,20 @@ struct ErrInfo;
 // "UpdDate". True when at least one record was loaded. Row 1 becomes current
 // when there is one.
 bool LoadFG(FlexGrid *grid, const QString &pvSQL);
+
+// A list's records read ahead with LoadFG's date handling, for LoadFG to
+// put into its grid once the caller has what else it waits for. Nothing is
+// trapped yet: LoadFG reports a failure when it takes the rows.
+struct FGRows
+{
+    QString sql;
+    bool ran = false; // the statement ran; the grid's rows are replaced
+    int cols = 0;
+    QList<QStringList> rows;
+    ErrInfo error;
+};
+FGRows readFGRows(const QString &pvSQL);
+bool LoadFG(FlexGrid *grid, FGRows rows);
 
 // LoadFG without the date handling.
 bool FGLoad(FlexGrid *grid, const QString &pvSQL);

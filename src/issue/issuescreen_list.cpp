@@ -18,6 +18,7 @@
 #include "platform/settingsstore.h"
 #include "query/querywindow.h"
 #include "tickets/batchservice.h"
+#include "tickets/pendingtotals.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -62,12 +63,16 @@ bool fmQV310::ExecQuery()
     if (!fmQuery::SetQuery(QStringLiteral("TK_C"), where, recCount, &hasStock))
         return false;
 
-    // The totals first: when they fail, the list, its totals and the mode
-    // stay as they were, as after a cancelled query.
+    // The totals are read in a worker while the list's rows are read here,
+    // and both are waited for before anything is shown: when the totals
+    // fail, the list, its totals and the mode stay as they were, as after a
+    // cancelled query.
     const IssueSession::ListConditions conditions{where, hasStock};
+    const std::unique_ptr<PendingTotals> pending = m_session.readTotalsAside(conditions);
+    FGRows rows = readFGRows(m_session.listSQL(conditions));
     BatchTotals totals;
     ErrInfo err;
-    if (!m_session.readTotals(conditions, totals, err)) {
+    if (!pending->wait(totals, err)) {
         WriteErrLog(QStringLiteral("ExecQuery"), err);
         return false;
     }
@@ -76,7 +81,7 @@ bool fmQV310::ExecQuery()
     {
         // The rows are shown once, below, not while they arrive.
         m_listLoading = true;
-        LoadFG(m_ui.fgList, m_session.listSQL(conditions));
+        LoadFG(m_ui.fgList, std::move(rows));
         m_listLoading = false;
     }
     m_ui.fgList->autoSizeAll();

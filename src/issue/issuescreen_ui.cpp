@@ -88,8 +88,8 @@ void fmQV310Ui::setupUi(QWidget *window)
     auto *bodyRow = new QHBoxLayout(body);
     tabPage = new QTabWidget(body);
     tabPage->setObjectName(QStringLiteral("tabPage"));
-    tabPage->addTab(buildDataPage(), QStringLiteral("資料視窗"));
-    tabPage->addTab(buildListPage(), QStringLiteral("瀏覽視窗"));
+    tabPage->addTab(buildDataPage(tabPage), QStringLiteral("資料視窗"));
+    tabPage->addTab(buildListPage(tabPage), QStringLiteral("瀏覽視窗"));
     bodyRow->addWidget(tabPage, 1);
     bodyRow->addWidget(buildCommandColumn(window));
     buildStatusBand(window);
@@ -282,16 +282,16 @@ QHBoxLayout *fmQV310Ui::buildDetailStrip(QWidget *page)
     return below;
 }
 
-QWidget *fmQV310Ui::buildDataPage()
+QWidget *fmQV310Ui::buildDataPage(QWidget *tabs)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(tabs);
     page->setObjectName(QStringLiteral("dataPage"));
     createDataFields(page);
     QGridLayout *grid = layOutDataFields(page);
 
     tabItem = new QTabWidget(page);
     tabItem->setObjectName(QStringLiteral("tabItem"));
-    fgItem = new FlexGrid;
+    fgItem = new FlexGrid(tabItem);
     fgItem->setObjectName(QStringLiteral("fgItem"));
     tabItem->addTab(fgItem, QStringLiteral("(&1)明細"));
 
@@ -302,9 +302,9 @@ QWidget *fmQV310Ui::buildDataPage()
     return page;
 }
 
-QWidget *fmQV310Ui::buildListPage()
+QWidget *fmQV310Ui::buildListPage(QWidget *tabs)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(tabs);
     page->setObjectName(QStringLiteral("listPage"));
     fgList = new FlexGrid(page);
     fgList->setObjectName(QStringLiteral("fgList"));

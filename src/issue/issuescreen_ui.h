@@ -72,10 +72,10 @@ struct fmQV310Ui
 private:
     void buildHeader(QWidget *window);
     QWidget *buildCommandColumn(QWidget *window);
-    QWidget *buildDataPage();
+    QWidget *buildDataPage(QWidget *tabs);
     void createDataFields(QWidget *page);
     QGridLayout *layOutDataFields(QWidget *page);
     QHBoxLayout *buildDetailStrip(QWidget *page);
-    QWidget *buildListPage();
+    QWidget *buildListPage(QWidget *tabs);
     void buildStatusBand(QWidget *window);
 };

@@ -9,12 +9,15 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 namespace db {
 
 namespace {
 
-int g_connectionCounter = 0;
-quint64 g_statements = 0;
+// Connections are opened and used in worker threads too.
+std::atomic<int> g_connectionCounter = 0;
+std::atomic<quint64> g_statements = 0;
 int g_serverTimeout = DefaultServerTimeoutSeconds;
 
 ReconnectReporter &reconnectReporter()
@@ -198,10 +201,11 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
     c->m_provider = providerOf(connectionString);
     c->m_dataSource = target.dataSource;
     c->m_commandTimeout = qMax(0, commandTimeout);
+    c->m_connectTimeout = connectTimeout;
+    c->m_serverTimeout = serverTimeout < 0 ? g_serverTimeout : serverTimeout;
     c->m_db = QSqlDatabase::addDatabase(target.driver, c->m_name);
     c->m_db.setDatabaseName(target.databaseName);
-    dialect.configure(c->m_db, target, connectTimeout,
-                      serverTimeout < 0 ? g_serverTimeout : serverTimeout);
+    dialect.configure(c->m_db, target, connectTimeout, c->m_serverTimeout);
 
     if (!c->m_db.open()) {
         const ErrInfo e = dialect.errorOf(c->m_db.lastError());
@@ -209,6 +213,20 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, in
     }
     c->m_dialect = &dialect.forServer(c->m_db);
     c->m_dialect->prepareSession(c->m_db, c->m_commandTimeout);
+    return c;
+}
+
+Connection::Parameters Connection::parameters() const
+{
+    return {m_connectionString, m_connectTimeout, m_commandTimeout, m_serverTimeout, m_lockWait};
+}
+
+std::unique_ptr<Connection> Connection::open(const Parameters &parameters, ErrInfo *err)
+{
+    std::unique_ptr<Connection> c = open(parameters.connectionString, parameters.connectTimeout,
+                                         parameters.commandTimeout, err, parameters.serverTimeout);
+    if (c)
+        c->setLockWait(parameters.lockWait);
     return c;
 }
 

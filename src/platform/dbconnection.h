@@ -96,6 +96,20 @@ public:
                                             int commandTimeout, ErrInfo *err,
                                             int serverTimeout = -1);
 
+    // What a connection was opened with, for another one to the same
+    // database: a worker thread opens its own from these, uses it and closes
+    // it there (a QSqlDatabase belongs to the thread that opened it).
+    struct Parameters
+    {
+        QString connectionString;
+        int connectTimeout = 0;
+        int commandTimeout = 0;
+        int serverTimeout = 0;
+        int lockWait = DefaultLockWaitSeconds;
+    };
+    Parameters parameters() const;
+    static std::unique_ptr<Connection> open(const Parameters &parameters, ErrInfo *err);
+
     QString connectionString() const { return m_connectionString; }
     QString provider() const { return m_provider; }
     // What the status band shows as the connection's data source.
@@ -179,6 +193,8 @@ private:
     QString m_dataSource;
     int m_lockWait = DefaultLockWaitSeconds;
     int m_commandTimeout = 0;
+    int m_connectTimeout = 0;
+    int m_serverTimeout = 0;
     bool m_retrying = false;
     bool m_transactionOpen = false;
 };

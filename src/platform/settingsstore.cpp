@@ -120,24 +120,40 @@ QString FileSettingsStore::getSetting(const QString &app, const QString &section
     return defaultValue;
 }
 
+bool SettingsStore::saveSettings(const QString &app, const QString &section, const Values &values)
+{
+    bool ok = true;
+    for (const auto &[key, value] : values)
+        ok = saveSetting(app, section, key, value) && ok;
+    return ok;
+}
+
 bool FileSettingsStore::saveSetting(const QString &app, const QString &section, const QString &key,
                                     const QString &value)
+{
+    return saveSettings(app, section, {{key, value}});
+}
+
+bool FileSettingsStore::saveSettings(const QString &app, const QString &section,
+                                     const Values &values)
 {
     // It holds the connection strings and the scrambled password.
     if (!platform::makePrivateFolder(m_root))
         return false;
     const QString path = fileOf(app);
     QList<Entry> entries = readEntries(path);
-    bool found = false;
-    for (Entry &e : entries) {
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
-            e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = value;
-            found = true;
-            break;
+    for (const auto &[key, value] : values) {
+        bool found = false;
+        for (Entry &e : entries) {
+            if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+                e.key.compare(key, Qt::CaseInsensitive) == 0) {
+                e.value = value;
+                found = true;
+                break;
+            }
         }
+        if (!found)
+            entries.append({section, key, value});
     }
-    if (!found)
-        entries.append({section, key, value});
     return writeEntries(path, entries);
 }

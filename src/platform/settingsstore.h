@@ -1,7 +1,10 @@
 // SettingsStore, FileSettingsStore: the per-user settings store.
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // The per-user store of program settings, addressed by application, section
 // and key, in which the suite's menu program leaves the connection data and
@@ -14,6 +17,9 @@ public:
                                const QString &defaultValue = {}) const = 0;
     virtual bool saveSetting(const QString &app, const QString &section, const QString &key,
                              const QString &value) = 0;
+    // Several keys of one section, as one change where the store allows.
+    using Values = QList<std::pair<QString, QString>>;
+    virtual bool saveSettings(const QString &app, const QString &section, const Values &values);
 };
 
 // Linux form of the store: one UTF-8 file per application under a folder of
@@ -38,6 +44,8 @@ public:
                        const QString &defaultValue = {}) const override;
     bool saveSetting(const QString &app, const QString &section, const QString &key,
                      const QString &value) override;
+    // One rewrite of the file (each is made durable, which takes a while).
+    bool saveSettings(const QString &app, const QString &section, const Values &values) override;
 
 private:
     QString fileOf(const QString &app) const;

@@ -113,8 +113,8 @@ bool SetRight(const QString &pvProgID, QString &pvMsg, QWidget *pForm)
     c.UserID = store.getSetting(sysApp, idSection, keyUser);
 
     // The hand-over serves one start only.
-    for (const QString &key : {keyConnection, keyGroup, keyUser})
-        store.saveSetting(sysApp, idSection, key, QString());
+    store.saveSettings(sysApp, idSection,
+                       {{keyConnection, QString()}, {keyGroup, QString()}, {keyUser, QString()}});
 
     // Declared before the query, so the query goes first.
     ConnectionPtr menu;

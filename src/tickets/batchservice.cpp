@@ -61,8 +61,14 @@ QString batchTotalsSQL(const QString &where, bool hasStock)
 bool readBatchTotals(db::Connection &connection, const QString &where, bool hasStock,
                      BatchTotals &totals, ErrInfo *err)
 {
+    return readBatchTotals(connection, batchTotalsSQL(where, hasStock), totals, err);
+}
+
+bool readBatchTotals(db::Connection &connection, const QString &sql, BatchTotals &totals,
+                     ErrInfo *err)
+{
     QSqlQuery q;
-    if (!connection.select(batchTotalsSQL(where, hasStock), q, err))
+    if (!connection.select(sql, q, err))
         return false;
     totals = {};
     if (q.next()) {

@@ -39,6 +39,9 @@ struct BatchTotals
 QString batchTotalsSQL(const QString &where, bool hasStock);
 bool readBatchTotals(db::Connection &connection, const QString &where, bool hasStock,
                      BatchTotals &totals, ErrInfo *err);
+// The same with the statement made already.
+bool readBatchTotals(db::Connection &connection, const QString &sql, BatchTotals &totals,
+                     ErrInfo *err);
 
 // The counts of one batch: tickets sold, and of those the ones taken back.
 QString saleCountSQL(const QString &csno, const QString &first, const QString &last,

@@ -1,6 +1,5 @@
-// IssueSession: open, connection, oneBatch, listSQL, readTotals, rowSQL, counts, check, add,
-// update, remove, modeAfter, modeAfterDelete, stockReport,
-// outstandingReport
+// IssueSession: open, connection, oneBatch, listSQL, readTotals, readTotalsAside, rowSQL, counts,
+// check, add, update, remove, modeAfter, modeAfterDelete, stockReport, outstandingReport
 #include "issuesession.h"
 
 #include "base/appcontext.h"
@@ -8,6 +7,7 @@
 #include "batchentry.h"
 #include "db/connection.h"
 #include "db/params.h"
+#include "pendingtotals.h"
 #include "platform/dbconnection.h"
 #include "tickethost.h"
 #include "ticketnumbers.h"
@@ -105,6 +105,11 @@ bool IssueSession::readTotals(const ListConditions &conditions, BatchTotals &tot
         return false;
     }
     return readBatchTotals(*c, conditions.where, conditions.hasStock, totals, &err);
+}
+
+std::unique_ptr<PendingTotals> IssueSession::readTotalsAside(const ListConditions &conditions) const
+{
+    return std::make_unique<PendingTotals>(connection(), conditions.where, conditions.hasStock);
 }
 
 QString IssueSession::rowSQL(qint64 rno) const

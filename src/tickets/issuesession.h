@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PendingTotals;
 class QSqlQuery;
 
 namespace db {
@@ -64,6 +66,8 @@ public:
     void setConditions(const ListConditions &conditions) { m_conditions = conditions; }
     QString listSQL(const ListConditions &conditions) const;
     bool readTotals(const ListConditions &conditions, BatchTotals &totals, ErrInfo &err) const;
+    // The same in a worker thread, while the caller reads the list.
+    std::unique_ptr<PendingTotals> readTotalsAside(const ListConditions &conditions) const;
     // One list row again, by its record number.
     QString rowSQL(qint64 rno) const;
     // The list row shown on the data page last; 0 before any.

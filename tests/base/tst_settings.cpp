@@ -257,6 +257,21 @@ void TestSettings::settingsStoreRoundTrip()
     QCOMPARE(
         reopened.getSetting(QStringLiteral("MZ7"), QStringLiteral("SYS"), QStringLiteral("POSID")),
         QString());
+
+    // Several keys at once: one changed, one added, the others kept.
+    QVERIFY(store.saveSettings(
+        QStringLiteral("Sys"), QStringLiteral("Id"),
+        {{QStringLiteral("USERID"), QString()}, {QStringLiteral("GrpID"), QStringLiteral("G1")}}));
+    FileSettingsStore again(store.rootFolder());
+    const auto id = [&](const char *key) {
+        return again.getSetting(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                QString::fromLatin1(key), QStringLiteral("none"));
+    };
+    QCOMPARE(id("UserID"), QString());
+    QCOMPARE(id("GrpID"), QStringLiteral("G1"));
+    QCOMPARE(
+        again.getSetting(QStringLiteral("du_vez"), QStringLiteral("dbpwd"), QStringLiteral("mz")),
+        scrambled);
 }
 
 // The store holds the scrambled password and connection strings: 0600 files

@@ -1,8 +1,8 @@
 #include "base/appcontext.h"
 #include "fixture.h"
+#include "flexgrid/flexgrid.h"
 #include "grid/fieldtext.h"
 #include "grid/gridloading.h"
-#include "flexgrid/flexgrid.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -106,6 +106,9 @@ private:
     {
         if (routine == QLatin1String("LoadFG"))
             return LoadFG(grid, sql);
+        // The rows read ahead, then put into the grid.
+        if (routine == QLatin1String("LoadFG ahead"))
+            return LoadFG(grid, readFGRows(sql));
         if (routine == QLatin1String("FGLoad"))
             return FGLoad(grid, sql);
         return FGLoadRow(grid, sql);
@@ -155,6 +158,8 @@ void TestGridLoading::loadsOneRowPerRecord_data()
     for (const char *kind : {"sqlite", "postgresql"}) {
         QTest::addRow("%s LoadFG", kind)
             << QString::fromLatin1(kind) << QStringLiteral("LoadFG") << loadFG << nulls;
+        QTest::addRow("%s LoadFG ahead", kind)
+            << QString::fromLatin1(kind) << QStringLiteral("LoadFG ahead") << loadFG << nulls;
         QTest::addRow("%s FGLoad", kind)
             << QString::fromLatin1(kind) << QStringLiteral("FGLoad") << fgLoad << nulls;
     }
@@ -187,8 +192,8 @@ void TestGridLoading::loadsOneRowPerRecord()
     // A tab inside a value is not escaped: it splits into the next cell.
     QCOMPARE(rowTexts(grid, 3).mid(0, 4),
              (QStringList{QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("y"),
-                          routine == u"LoadFG" ? QStringLiteral("2024/12/31")
-                                               : QStringLiteral("2024-12-31")}));
+                          routine.startsWith(u"LoadFG") ? QStringLiteral("2024/12/31")
+                                                        : QStringLiteral("2024-12-31")}));
     for (int r = 1; r < grid.rows(); ++r)
         QCOMPARE(grid.rowData(r), 9);
     QCOMPARE(grid.row(), 1);
@@ -200,7 +205,7 @@ void TestGridLoading::emptyResultKeepsColumns_data()
 {
     addKindAndRoutineColumns();
     for (const char *kind : {"sqlite", "postgresql"}) {
-        for (const char *routine : {"LoadFG", "FGLoad"})
+        for (const char *routine : {"LoadFG", "LoadFG ahead", "FGLoad"})
             QTest::addRow("%s %s", kind, routine)
                 << QString::fromLatin1(kind) << QString::fromLatin1(routine);
     }
@@ -234,6 +239,8 @@ void TestGridLoading::failureIsTrappedUnderTheLabel_data()
         const QString k = QString::fromLatin1(kind);
         QTest::addRow("%s LoadFG", kind)
             << k << QStringLiteral("LoadFG") << QStringLiteral("LoadFG\r\npvSQL:") + sql;
+        QTest::addRow("%s LoadFG ahead", kind)
+            << k << QStringLiteral("LoadFG ahead") << QStringLiteral("LoadFG\r\npvSQL:") + sql;
         QTest::addRow("%s FGLoad", kind)
             << k << QStringLiteral("FGLoad") << QStringLiteral("FGLoad\r\npvSQL:") + sql;
         QTest::addRow("%s FGLoadRow", kind)

@@ -8,8 +8,10 @@
 #include "ticketdb.h"
 #include "ticketfixture.h"
 #include "tickets/issuesession.h"
+#include "tickets/pendingtotals.h"
 #include "tickets/queryconditions.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -45,6 +47,8 @@ private slots:
     void unreachableHeadOffice();
     void listAndCounts_data() { addDatabaseKindRows(); }
     void listAndCounts();
+    void totalsAside_data() { addDatabaseKindRows(); }
+    void totalsAside();
     void savesAndModes_data() { addDatabaseKindRows(); }
     void savesAndModes();
     void lockConflictInTheOutcome();
@@ -172,6 +176,48 @@ void TestIssueSession::listAndCounts()
     QVERIFY(session.readTotals(IssueSession::oneBatch(rno), totals, err));
     QCOMPARE(totals.batches, qint64(1));
     QCOMPARE(totals.issued, qint64(200));
+}
+
+// The totals read in a worker on a connection of its own, and with the
+// worker off on the ticket connection, are the totals read directly; a
+// failing statement gives the same failure either way.
+void TestIssueSession::totalsAside()
+{
+    QFETCH(QString, kind);
+    USE_DATABASE(*m_dbs, kind);
+    QString error;
+    QVERIFY2(ticketfixture::fillStandard(&error), qPrintable(error));
+    QVERIFY(TicketDatabases::exec(QStringLiteral("DELETE FROM xxPARAM")));
+    IssueSession session;
+    QVERIFY(session.open().opened);
+    auto restore = qScopeGuard([] { PendingTotals::setWorkerEnabled(true); });
+
+    const IssueSession::ListConditions all{QString(), false};
+    const IssueSession::ListConditions broken{QStringLiteral(" Where tk_c.NoSuchColumn = 1"),
+                                              false};
+    BatchTotals expected;
+    ErrInfo err;
+    QVERIFY2(session.readTotals(all, expected, err), qPrintable(err.description));
+    QVERIFY(expected.sold > 0);
+    ErrInfo expectedFailure;
+    QVERIFY(!session.readTotals(broken, expected, expectedFailure));
+    QVERIFY(session.readTotals(all, expected, err));
+    for (const bool worker : {true, false}) {
+        PendingTotals::setWorkerEnabled(worker);
+        BatchTotals totals;
+        QVERIFY2(session.readTotalsAside(all)->wait(totals, err), qPrintable(err.description));
+        QCOMPARE(totals.batches, expected.batches);
+        QCOMPARE(totals.issued, expected.issued);
+        QCOMPARE(totals.sold, expected.sold);
+        QCOMPARE(totals.returned, expected.returned);
+
+        ErrInfo failure;
+        QVERIFY(!session.readTotalsAside(broken)->wait(totals, failure));
+        QCOMPARE(failure.number, expectedFailure.number);
+        QVERIFY(failure.isSet());
+    }
+    // The ticket connection goes on as before.
+    QVERIFY(session.readTotals(all, expected, err));
 }
 
 // Each save's outcome and the mode that follows it; nothing is shown.
