@@ -247,7 +247,8 @@ int main(int argc, char *argv[])
                     static_cast<long long>(r.soldSeen), r.pages, runs);
         std::printf("(a) click to the preview painted with 頁次:1/%d: %.1f ms; streaming the "
                     "sold numbers: %.1f ms; ratio %.2f\n",
-                    r.pages, r.reportMs, r.streamMs, r.streamMs > 0 ? r.reportMs / r.streamMs : 0.0);
+                    r.pages, r.reportMs, r.streamMs,
+                    r.streamMs > 0 ? r.reportMs / r.streamMs : 0.0);
         std::printf("    statements and walks without a document: %.1f ms (%.2f)\n", r.walkMs,
                     r.streamMs > 0 ? r.walkMs / r.streamMs : 0.0);
         std::printf("(b) statements per report: %llu\n",

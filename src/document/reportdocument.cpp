@@ -45,10 +45,22 @@ QFont ReportDocument::fontFor(const QString &name, qreal points, bool bold)
     // One font object per face, size and weight: items share it, and text
     // measuring finds its engines at once instead of resolving them again.
     static QHash<QString, QFont> fonts;
+    // Tables ask for the same font row after row.
+    static QString lastName;
+    static qreal lastPoints = -1;
+    static bool lastBold = false;
+    static QFont lastFont;
+    if (points == lastPoints && bold == lastBold && name == lastName)
+        return lastFont;
     const QString key = name + u'|' + QString::number(points) + (bold ? u'B' : u'R');
     auto it = fonts.constFind(key);
-    if (it != fonts.constEnd())
+    if (it != fonts.constEnd()) {
+        lastName = name;
+        lastPoints = points;
+        lastBold = bold;
+        lastFont = *it;
         return *it;
+    }
     QFont font;
     QStringList families{QStringLiteral("DejaVu Sans")};
     const QString face = chineseFace(name);

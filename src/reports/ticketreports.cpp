@@ -7,6 +7,8 @@
 #include "reports/printwindow.h"
 #include "tickets/issuesession.h"
 
+#include <algorithm>
+
 namespace ticketreports {
 
 namespace {
@@ -35,9 +37,12 @@ ReportDocument *startReport(frmPrint &window, int exportColumns, const QString &
 QList<stockreport::StockBatch> listBatches(const FlexGrid &list)
 {
     QList<stockreport::StockBatch> batches;
+    // A batch is read from the list's first ten columns; the rest are left unread.
+    const int cols = qMin(list.cols(), 10);
     for (int row = list.fixedRows(); row < list.rows(); ++row) {
         QStringList cells;
-        for (int col = 0; col < list.cols(); ++col)
+        cells.reserve(cols);
+        for (int col = 0; col < cols; ++col)
             cells << list.textMatrix(row, col);
         batches << stockreport::StockBatch::fromListRow(cells);
     }
@@ -57,7 +62,17 @@ stockreport::StockRunResult buildStockReport(frmPrint &window, const IssueSessio
         batches,
         [&](const StockLine &line) {
             const QString text = line.text();
-            doc->addTable(tableFormat, columnTitles, text, titleShade, QColor(), true);
+            // Cells free of separators are what the line's text reads back as.
+            const bool plain =
+                std::none_of(line.cells.cbegin(), line.cells.cend(), [](const QString &cell) {
+                    return cell.contains(tableSeparators.at(0)) ||
+                           cell.contains(tableSeparators.at(1));
+                });
+            if (plain)
+                doc->addTableRows(tableFormat, columnTitles, {line.cells}, titleShade, QColor(),
+                                  true);
+            else
+                doc->addTable(tableFormat, columnTitles, text, titleShade, QColor(), true);
             window.AddFGLine(text);
         },
         [&](int done, int total) { return !progress || progress(done, total); });
