@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,16 @@ long statusKB(const char *field)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+// The process's processor time so far: less shaken than the clock by other
+// work on a busy machine.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Starts the peak resident size afresh, so the generator's peak does not hide
@@ -109,7 +120,7 @@ struct KindResult
     qint64 batches = 0;
     qint64 soldSeen = 0;
     int pages = 0;
-    double reportMs = 0, streamMs = 0, walkMs = 0;
+    double reportMs = 0, handlerMs = 0, streamMs = 0, walkMs = 0, reportCpuMs = 0, streamCpuMs = 0;
     quint64 statements = 0;
     double growthMB = 0;
     double heapHeldMB = 0;
@@ -142,9 +153,10 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     qApp->installEventFilter(&watch);
 
     QElapsedTimer timer;
-    QList<double> report, stream, walk, growth;
+    QList<double> report, handler, stream, walk, growth, reportCpu, streamCpu;
     for (int i = 0; i < runs; ++i) {
         // The yardstick: the sold numbers of every batch, in order.
+        double cpu = cpuMs();
         timer.start();
         qint64 seen = 0;
         for (const stockreport::StockBatch &b : std::as_const(batches)) {
@@ -154,6 +166,7 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
                 seen += q.value(0).toString().size() > 0 ? 1 : 0;
         }
         stream << double(timer.nsecsElapsed()) / 1e6;
+        streamCpu << cpuMs() - cpu;
         r.soldSeen = seen;
 
         // Where the time goes: the statements and walks without a document.
@@ -168,8 +181,10 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         const long rssBefore = statusKB("VmRSS");
         resetPeak();
         watch.painted = false;
+        cpu = cpuMs();
         timer.start();
         QTest::mouseClick(button, Qt::LeftButton);
+        handler << double(timer.nsecsElapsed()) / 1e6;
         frmPrint *window = nullptr;
         const QDeadlineTimer deadline(30 * 60 * 1000);
         for (;;) {
@@ -186,12 +201,14 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double clickCpu = cpuMs() - cpu;
         if (!window) {
             std::fprintf(stderr, "%s: no report window with its first page painted\n%s\n",
                          qPrintable(kind), qPrintable(platform.errorLog()));
             return false;
         }
         report << ms;
+        reportCpu << clickCpu;
         growth << double(statusKB("VmHWM") - rssBefore) / 1e3;
         r.statements = db::statementsRun() - before;
         r.heapHeldMB = double(mallinfo2().uordblks - heapBefore) / 1e6;
@@ -200,6 +217,9 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
     }
     qApp->removeEventFilter(&watch);
     r.reportMs = median(report);
+    r.handlerMs = median(handler);
+    r.reportCpuMs = median(reportCpu);
+    r.streamCpuMs = median(streamCpu);
     r.streamMs = median(stream);
     r.walkMs = median(walk);
     r.growthMB = median(growth);
@@ -249,6 +269,10 @@ int main(int argc, char *argv[])
                     "sold numbers: %.1f ms; ratio %.2f\n",
                     r.pages, r.reportMs, r.streamMs,
                     r.streamMs > 0 ? r.reportMs / r.streamMs : 0.0);
+        std::printf("    processor time: %.1f ms against %.1f ms; ratio %.2f\n", r.reportCpuMs,
+                    r.streamCpuMs, r.streamCpuMs > 0 ? r.reportCpuMs / r.streamCpuMs : 0.0);
+        std::printf("    the click's handler returns after %.1f ms (%.2f)\n", r.handlerMs,
+                    r.streamMs > 0 ? r.handlerMs / r.streamMs : 0.0);
         std::printf("    statements and walks without a document: %.1f ms (%.2f)\n", r.walkMs,
                     r.streamMs > 0 ? r.walkMs / r.streamMs : 0.0);
         std::printf("(b) statements per report: %llu\n",

@@ -128,11 +128,11 @@ struct FontMeasures
 
 FontMeasures &measuresOf(const QFont &font, const QFontMetricsF &metrics)
 {
-    static QHash<QString, FontMeasures> cache;
+    thread_local QHash<QString, FontMeasures> cache;
     // Tables write many rows in one font, and fonts of one face, size and
     // weight share their data, so the last one is compared first.
-    static QFont lastFont;
-    static FontMeasures *last = nullptr;
+    thread_local QFont lastFont;
+    thread_local FontMeasures *last = nullptr;
     if (last && font == lastFont)
         return *last;
     const QString key = font.key();

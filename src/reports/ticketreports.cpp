@@ -8,6 +8,10 @@
 #include "tickets/issuesession.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace ticketreports {
 
@@ -31,6 +35,79 @@ ReportDocument *startReport(frmPrint &window, int exportColumns, const QString &
     doc->setFontSize(fontSize);
     return doc;
 }
+
+// Lays the stock report's lines into its document on a thread of its own, so
+// measuring rows runs beside the statements reading the next batches. No
+// other thread touches the document until finish() has returned, and the
+// document's signals wait until then too. A few lines wait at most.
+class StockLayoutThread
+{
+public:
+    explicit StockLayoutThread(ReportDocument &doc)
+        : m_doc(doc), m_signalsBlocked(doc.blockSignals(true)), m_thread([this] { run(); })
+    {
+    }
+    ~StockLayoutThread() { finish(); }
+
+    void add(const stockreport::StockLine &line)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_lines.size() < maxWaiting; });
+        m_lines.push_back(line.cells);
+        m_changed.notify_all();
+    }
+
+    // Every line added is in the document when this returns.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        m_doc.blockSignals(m_signalsBlocked);
+    }
+
+private:
+    static constexpr size_t maxWaiting = 256;
+
+    void run()
+    {
+        using namespace stockreport;
+        for (;;) {
+            QStringList cells;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_done || !m_lines.empty(); });
+                if (m_lines.empty())
+                    return;
+                cells = std::move(m_lines.front());
+                m_lines.pop_front();
+            }
+            m_changed.notify_all();
+            // Cells free of separators are what the line's text reads back as.
+            const bool plain = std::none_of(cells.cbegin(), cells.cend(), [](const QString &cell) {
+                return cell.contains(tableSeparators.at(0)) || cell.contains(tableSeparators.at(1));
+            });
+            if (plain)
+                m_doc.addTableRows(tableFormat, columnTitles, {cells}, titleShade, QColor(), true);
+            else
+                m_doc.addTable(tableFormat, columnTitles, StockLine{cells}.text(), titleShade,
+                               QColor(), true);
+        }
+    }
+
+    ReportDocument &m_doc;
+    const bool m_signalsBlocked;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QStringList> m_lines;
+    bool m_done = false;
+    std::thread m_thread; // last: it starts once the rest is set up
+};
 
 } // namespace
 
@@ -58,24 +135,15 @@ stockreport::StockRunResult buildStockReport(frmPrint &window, const IssueSessio
         startReport(window, exportColumns, tableSeparators, reportTitle, fontSize);
     doc->addTable(tableFormat, QString(), columnTitles, QColor(), titleShade);
     window.AddFGLine(columnTitles);
+    StockLayoutThread layout(*doc);
     const StockRunResult result = session.stockReport(
         batches,
         [&](const StockLine &line) {
-            const QString text = line.text();
-            // Cells free of separators are what the line's text reads back as.
-            const bool plain =
-                std::none_of(line.cells.cbegin(), line.cells.cend(), [](const QString &cell) {
-                    return cell.contains(tableSeparators.at(0)) ||
-                           cell.contains(tableSeparators.at(1));
-                });
-            if (plain)
-                doc->addTableRows(tableFormat, columnTitles, {line.cells}, titleShade, QColor(),
-                                  true);
-            else
-                doc->addTable(tableFormat, columnTitles, text, titleShade, QColor(), true);
-            window.AddFGLine(text);
+            layout.add(line);
+            window.AddFGLine(line.text());
         },
         [&](int done, int total) { return !progress || progress(done, total); });
+    layout.finish();
     if (result.ok)
         doc->endDoc();
     return result;
