@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ticketreports {
 
@@ -51,10 +52,11 @@ public:
 
     void add(const stockreport::StockLine &line)
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_lines.size() < maxWaiting; });
-        m_lines.push_back(line.cells);
-        m_changed.notify_all();
+        // Handed over a few at a time: waking the thread for every line
+        // would cost more than laying most of them out.
+        m_pending.push_back(line.cells);
+        if (m_pending.size() >= handOver)
+            flush();
     }
 
     // Every line added is in the document when this returns.
@@ -62,6 +64,7 @@ public:
     {
         if (!m_thread.joinable())
             return;
+        flush();
         {
             std::lock_guard lock(m_mutex);
             m_done = true;
@@ -72,31 +75,50 @@ public:
     }
 
 private:
+    static constexpr size_t handOver = 32;
     static constexpr size_t maxWaiting = 256;
+
+    void flush()
+    {
+        if (m_pending.empty())
+            return;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_lines.size() < maxWaiting; });
+            for (QStringList &cells : m_pending)
+                m_lines.push_back(std::move(cells));
+        }
+        m_pending.clear();
+        m_changed.notify_all();
+    }
 
     void run()
     {
         using namespace stockreport;
         for (;;) {
-            QStringList cells;
+            std::deque<QStringList> lines;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [this] { return m_done || !m_lines.empty(); });
                 if (m_lines.empty())
                     return;
-                cells = std::move(m_lines.front());
-                m_lines.pop_front();
+                lines.swap(m_lines);
             }
             m_changed.notify_all();
-            // Cells free of separators are what the line's text reads back as.
-            const bool plain = std::none_of(cells.cbegin(), cells.cend(), [](const QString &cell) {
-                return cell.contains(tableSeparators.at(0)) || cell.contains(tableSeparators.at(1));
-            });
-            if (plain)
-                m_doc.addTableRows(tableFormat, columnTitles, {cells}, titleShade, QColor(), true);
-            else
-                m_doc.addTable(tableFormat, columnTitles, StockLine{cells}.text(), titleShade,
-                               QColor(), true);
+            for (const QStringList &cells : lines) {
+                // Cells free of separators are what the line's text reads back as.
+                const bool plain =
+                    std::none_of(cells.cbegin(), cells.cend(), [](const QString &cell) {
+                        return cell.contains(tableSeparators.at(0)) ||
+                               cell.contains(tableSeparators.at(1));
+                    });
+                if (plain)
+                    m_doc.addTableRows(tableFormat, columnTitles, {cells}, titleShade, QColor(),
+                                       true);
+                else
+                    m_doc.addTable(tableFormat, columnTitles, StockLine{cells}.text(), titleShade,
+                                   QColor(), true);
+            }
         }
     }
 
@@ -105,6 +127,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QStringList> m_lines;
+    std::vector<QStringList> m_pending; // the reading thread's, not yet handed over
     bool m_done = false;
     std::thread m_thread; // last: it starts once the rest is set up
 };
