@@ -1,4 +1,4 @@
-// ticketreports::listBatches, buildStockReport, buildOutstandingReport
+// ticketreports::listBatches, buildStockReport (with StockLayoutThread), buildOutstandingReport
 #include "ticketreports.h"
 
 #include "document/reportdocument.h"
