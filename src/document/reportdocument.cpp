@@ -44,11 +44,25 @@ QFont ReportDocument::fontFor(const QString &name, qreal points, bool bold)
 {
     // One font object per face, size and weight: items share it, and text
     // measuring finds its engines at once instead of resolving them again.
-    static QHash<QString, QFont> fonts;
+    // Per thread, as every cache here: a report may be laid out on a thread
+    // beside the one reading its data.
+    thread_local QHash<QString, QFont> fonts;
+    // Tables ask for the same font row after row.
+    thread_local QString lastName;
+    thread_local qreal lastPoints = -1;
+    thread_local bool lastBold = false;
+    thread_local QFont lastFont;
+    if (points == lastPoints && bold == lastBold && name == lastName)
+        return lastFont;
     const QString key = name + u'|' + QString::number(points) + (bold ? u'B' : u'R');
     auto it = fonts.constFind(key);
-    if (it != fonts.constEnd())
+    if (it != fonts.constEnd()) {
+        lastName = name;
+        lastPoints = points;
+        lastBold = bold;
+        lastFont = *it;
         return *it;
+    }
     QFont font;
     QStringList families{QStringLiteral("DejaVu Sans")};
     const QString face = chineseFace(name);
@@ -180,7 +194,7 @@ QRectF ReportDocument::lineRect(const QString &text, const QFont &font, Qt::Alig
         qreal advance = 0;
         qreal height = 0;
     };
-    static QList<Measured> recent;
+    thread_local QList<Measured> recent;
     qreal advance = -1, height = 0;
     for (const Measured &m : std::as_const(recent)) {
         if (m.text == text && m.font == font) {

@@ -109,6 +109,11 @@ public:
     bool addTable(const QString &format, const QString &header, const QString &body,
                   const QColor &headerShade = QColor(), const QColor &bodyShade = QColor(),
                   bool append = false);
+    // The same with the body rows given as cells, taken as they are, for a
+    // report that has them at hand.
+    bool addTableRows(const QString &format, const QString &header, const QList<QStringList> &rows,
+                      const QColor &headerShade = QColor(), const QColor &bodyShade = QColor(),
+                      bool append = false);
     // A grid as it looks on the screen: header row, cell texts, alignments
     // and colours; columns in the order given, scaled down to the page width.
     void renderGrid(const QAbstractItemModel &model, const QList<GridColumn> &columns);

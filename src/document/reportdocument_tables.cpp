@@ -28,11 +28,15 @@ QColor colourOf(const QVariant &value)
     return value.value<QBrush>().color();
 }
 
-QString cellText(QString text)
+QString cellText(const QString &text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+    // Most cells hold no line breaks: they are used as they are, uncopied.
+    if (!text.contains(u'\r'))
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
 }
 
 qreal cellWidth(qreal columnWidth)
@@ -124,11 +128,11 @@ struct FontMeasures
 
 FontMeasures &measuresOf(const QFont &font, const QFontMetricsF &metrics)
 {
-    static QHash<QString, FontMeasures> cache;
+    thread_local QHash<QString, FontMeasures> cache;
     // Tables write many rows in one font, and fonts of one face, size and
     // weight share their data, so the last one is compared first.
-    static QFont lastFont;
-    static FontMeasures *last = nullptr;
+    thread_local QFont lastFont;
+    thread_local FontMeasures *last = nullptr;
     if (last && font == lastFont)
         return *last;
     const QString key = font.key();
@@ -450,6 +454,13 @@ void ReportDocument::placeRow(const QStringList &cells, const QList<TableColumn>
 bool ReportDocument::addTable(const QString &format, const QString &header, const QString &body,
                               const QColor &headerShade, const QColor &bodyShade, bool append)
 {
+    return addTableRows(format, header, parseRows(body), headerShade, bodyShade, append);
+}
+
+bool ReportDocument::addTableRows(const QString &format, const QString &header,
+                                  const QList<QStringList> &rows, const QColor &headerShade,
+                                  const QColor &bodyShade, bool append)
+{
     // A report appends row after row in one format under one header.
     QList<TableColumn> columns;
     QList<QStringList> headerRows;
@@ -473,7 +484,6 @@ bool ReportDocument::addTable(const QString &format, const QString &header, cons
     m_table.font = font;
     m_tableActive = true;
     target(); // a document to write into
-    const QList<QStringList> rows = parseRows(body);
     if (!continuing) {
         // The header goes with the first row, never alone at a page's foot.
         m_table.rowOnPage = false;

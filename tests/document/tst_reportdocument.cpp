@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 const QString titles = QStringLiteral("批次號|票券起號|發行張數|庫存編號");
@@ -114,6 +116,7 @@ private slots:
     void rowTallerThanAPage_data();
     void rowTallerThanAPage();
     void stampsOnlyOnPagesThatExist();
+    void rowsAsCellsOnAnotherThread();
 
 private:
     void buildTwoPages(ReportDocument &doc);
@@ -380,6 +383,51 @@ void TestReportDocument::stampsOnlyOnPagesThatExist()
     QCOMPARE(QColor(page.pixel(int(1100.0 / doc.pageWidth() * page.width()),
                                int(800.0 / doc.pageHeight() * page.height()))),
              QColor(Qt::red));
+}
+
+// Rows given as cells and laid out on a thread of their own (as the stock
+// report does) break into the same pages with the same texts as the rows
+// given as text on the main thread.
+void TestReportDocument::rowsAsCellsOnAnotherThread()
+{
+    QList<QStringList> rows;
+    for (int i = 1; i <= 120; ++i) {
+        QStringList ranges;
+        for (int r = 0; r < i % 7; ++r)
+            ranges << QStringLiteral("GT%1->GT%2").arg(i * 100 + r * 3).arg(i * 100 + r * 3 + 1);
+        rows << QStringList{QStringLiteral("20261201-%1").arg(i, 3, 10, QLatin1Char('0')),
+                            i % 2 ? QStringLiteral("禮券") : QStringLiteral("電影票 第%1批").arg(i),
+                            QString::number(i * 10), ranges.join(QStringLiteral("\r\n"))};
+    }
+    auto start = [](ReportDocument &doc) {
+        doc.setOrientation(QPageLayout::Landscape);
+        doc.setFontName(QStringLiteral("標楷體"));
+        doc.setFontSize(9);
+        doc.setTableSeparators(QStringLiteral("|;"));
+        doc.startDoc();
+        doc.addTable(format, QString(), titles + u';', QColor(), yellow);
+    };
+    ReportDocument asText;
+    start(asText);
+    for (const QStringList &row : std::as_const(rows))
+        QVERIFY(asText.addTable(format, titles, row.join(u'|') + u';', yellow, QColor(), true));
+    asText.endDoc();
+
+    ReportDocument asCells;
+    start(asCells);
+    bool ok = true;
+    std::thread layout([&] {
+        for (const QStringList &row : std::as_const(rows))
+            ok = asCells.addTableRows(format, titles, {row}, yellow, QColor(), true) && ok;
+    });
+    layout.join();
+    QVERIFY(ok);
+    asCells.endDoc();
+
+    QVERIFY(asText.pageCount() >= 3);
+    QCOMPARE(asCells.pageCount(), asText.pageCount());
+    for (int page = 1; page <= asText.pageCount(); ++page)
+        QCOMPARE(asCells.pageText(page), asText.pageText(page));
 }
 
 QTEST_MAIN(TestReportDocument)
