@@ -11,8 +11,8 @@
 //       open report window holds (mallinfo2).
 // Prints only; nothing is asserted. Run by hand, on a display for the real
 // window (offscreen works too):
-//   QV310_TEST_PG=... QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-//       build/bench/reports/bench_stockreport [--scale 1] [--runs 3]
+//   QV310_TEST_PG=... QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
+//     build/bench/reports/bench_stockreport [--scale 1] [--runs 3]
 //
 // The data comes from the suite's generator (tools/generator): per 1.0 of
 // --scale, 20,000 issue batches and 2,000,000 sold tickets.
