@@ -81,6 +81,12 @@ QFont ReportDocument::fontFor(const QString &name, qreal points, bool bold)
 void ReportDocument::startDoc()
 {
     m_pages.clear();
+    m_working.clear();
+    m_overlayItems.clear();
+    m_store.clear();
+    m_fonts.clear();
+    m_styles.clear();
+    m_pictures.clear();
     m_overlay = -1;
     m_tableActive = false;
     m_open = true;
@@ -101,6 +107,10 @@ void ReportDocument::newPage()
 {
     if (m_overlay >= 0)
         return;
+    // The page before is finished: only the store holds it from now on.
+    if (!m_pages.isEmpty())
+        storeItems(int(m_pages.size()) - 1, m_working);
+    m_working.clear();
     m_pages.append(Page());
     m_x = m_marginLeft;
     m_y = m_marginTop;
@@ -109,11 +119,12 @@ void ReportDocument::newPage()
     emit pagesChanged(pageCount());
 }
 
-ReportDocument::Page &ReportDocument::target()
+QList<ReportDocument::Item> &ReportDocument::target()
 {
     if (m_pages.isEmpty())
         startDoc();
-    return m_overlay >= 0 ? m_pages[m_overlay] : m_pages.last();
+    const bool earlierPage = m_overlay >= 0 && m_overlay < m_pages.size() - 1;
+    return earlierPage ? m_overlayItems : m_working;
 }
 
 void ReportDocument::setPageShown(int page)
@@ -143,12 +154,16 @@ bool ReportDocument::openPage(int page)
         m_error = QStringLiteral("no page %1 of %2").arg(page).arg(pageCount());
         return false;
     }
+    closePage();
     m_overlay = page - 1;
     return true;
 }
 
 void ReportDocument::closePage()
 {
+    if (m_overlay >= 0 && !m_overlayItems.isEmpty())
+        storeItems(m_overlay, m_overlayItems);
+    m_overlayItems.clear();
     m_overlay = -1;
 }
 
@@ -162,7 +177,7 @@ void ReportDocument::addText(const QRectF &rect, const QString &text, const QFon
     item.font = font;
     item.flags = flags;
     item.color = color;
-    target().items.append(item);
+    target().append(item);
 }
 
 void ReportDocument::addFill(const QRectF &rect, const QColor &color)
@@ -171,7 +186,7 @@ void ReportDocument::addFill(const QRectF &rect, const QColor &color)
     item.kind = Item::Fill;
     item.rect = rect;
     item.color = color;
-    target().items.append(item);
+    target().append(item);
 }
 
 void ReportDocument::addFrame(const QRectF &rect)
@@ -180,7 +195,7 @@ void ReportDocument::addFrame(const QRectF &rect)
     item.kind = Item::Frame;
     item.rect = rect;
     item.color = Qt::black;
-    target().items.append(item);
+    target().append(item);
 }
 
 QRectF ReportDocument::lineRect(const QString &text, const QFont &font, Qt::Alignment align,
@@ -281,7 +296,7 @@ void ReportDocument::drawPicture(const QImage &picture, const QRectF &twips)
     item.kind = Item::Picture;
     item.rect = twips;
     item.picture = picture;
-    target().items.append(item);
+    target().append(item);
 }
 
 void ReportDocument::drawPageHeader()

@@ -4,6 +4,7 @@
 // document in twips, kept as drawing items per page, so one document paints
 // the same on the screen, on a printer and into a PDF, and reads out as text.
 
+#include "document/pagestore.h"
 #include "platform/platform.h"
 
 #include <QColor>
@@ -141,6 +142,10 @@ public:
 
     QString errorString() const override { return m_error; }
 
+    // Finished pages past this many bytes of drawing go to a temporary file.
+    void setPageMemoryLimit(qint64 bytes) { m_store.setMemoryLimit(bytes); }
+    bool pagesOnDisk() const { return m_store.onDisk(); }
+
 signals:
     void documentEnded();
     void pagesChanged(int count);
@@ -176,9 +181,11 @@ private:
         QImage picture;
         std::shared_ptr<const RowStyle> style;
     };
+    // A finished page is kept as records in the page store: its drawing,
+    // then what was stamped on it later.
     struct Page
     {
-        QList<Item> items;
+        QList<PageStore::Record> records;
     };
     struct Table
     {
@@ -191,7 +198,8 @@ private:
         qreal top = 0;          // below the header rows repeated on a new page
     };
 
-    Page &target();
+    // The items being drawn: the last page's, or those stamped on an earlier one.
+    QList<Item> &target();
     QFont currentFont() const { return fontFor(m_fontName, m_fontSize, m_fontBold); }
     void addText(const QRectF &rect, const QString &text, const QFont &font, int flags,
                  const QColor &color = Qt::black);
@@ -221,8 +229,18 @@ private:
     std::shared_ptr<const RowStyle> rowStyle(const QList<TableColumn> &columns,
                                              const QList<QColor> &cellShades,
                                              const QList<QColor> &cellColors);
-    // The items a page draws, its rows drawn out as cells, in drawing order.
-    void forEachItem(const Page &page, const std::function<void(const Item &)> &visit) const;
+    // The items a page (index from 0) draws, its rows drawn out as cells, in
+    // drawing order.
+    void forEachItem(int page, const std::function<void(const Item &)> &visit) const;
+    QList<Item> pageItems(int page) const;
+    // Items into the page store and back: fonts, row styles and pictures go
+    // by their number in tables kept here, as few documents have many.
+    void storeItems(int page, const QList<Item> &items);
+    QByteArray writeItems(const QList<Item> &items);
+    QList<Item> readItems(const QByteArray &bytes) const;
+    int fontNumber(const QFont &font);
+    int styleNumber(const std::shared_ptr<const RowStyle> &style);
+    int pictureNumber(const QImage &picture);
     void startTablePage();
 
     QPageSize m_paper{QPageSize::A4};
@@ -233,6 +251,12 @@ private:
     qreal m_marginBottom = 1440;
 
     QList<Page> m_pages;
+    QList<Item> m_working;      // the last page's items, not yet stored
+    QList<Item> m_overlayItems; // stamped on an earlier page, until it is closed
+    PageStore m_store;
+    QList<QFont> m_fonts;
+    QList<std::shared_ptr<const RowStyle>> m_styles;
+    QList<QImage> m_pictures;
     bool m_open = false;
     int m_overlay = -1; // page index being stamped, -1 for none
     int m_pageShown = 1;

@@ -23,7 +23,7 @@ void ReportDocument::renderPage(QPainter &painter, int page, const QRectF &targe
     painter.scale(target.width() / pageWidth(), target.height() / pageHeight());
     painter.fillRect(QRectF(0, 0, pageWidth(), pageHeight()), Qt::white);
     const QPen rule(Qt::black, 10);
-    forEachItem(m_pages[page - 1], [&](const Item &item) {
+    forEachItem(page - 1, [&](const Item &item) {
         switch (item.kind) {
         case Item::Fill:
             painter.fillRect(item.rect, item.color);
@@ -122,7 +122,7 @@ QString ReportDocument::pageText(int page) const
         QString text;
     };
     QList<PlacedText> texts;
-    forEachItem(m_pages[page - 1], [&](const Item &item) {
+    forEachItem(page - 1, [&](const Item &item) {
         if (item.kind == Item::Text && !item.text.isEmpty())
             texts.append({item.rect, item.text});
     });

@@ -306,14 +306,14 @@ void ReportDocument::drawRow(const QStringList &cells, const QList<TableColumn> 
     item.flags = border;
     item.color = shade;
     item.style = rowStyle(columns, cellShades, cellColors);
-    target().items.append(item);
+    target().append(item);
     m_y += height;
 }
 
-void ReportDocument::forEachItem(const Page &page,
-                                 const std::function<void(const Item &)> &visit) const
+void ReportDocument::forEachItem(int page, const std::function<void(const Item &)> &visit) const
 {
-    for (const Item &item : page.items) {
+    const QList<Item> items = pageItems(page);
+    for (const Item &item : items) {
         if (item.kind != Item::Row) {
             visit(item);
             continue;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -117,6 +118,8 @@ private slots:
     void rowTallerThanAPage();
     void stampsOnlyOnPagesThatExist();
     void rowsAsCellsOnAnotherThread();
+    void pagesKeptOnDisk_data();
+    void pagesKeptOnDisk();
 
 private:
     void buildTwoPages(ReportDocument &doc);
@@ -428,6 +431,81 @@ void TestReportDocument::rowsAsCellsOnAnotherThread()
     QCOMPARE(asCells.pageCount(), asText.pageCount());
     for (int page = 1; page <= asText.pageCount(); ++page)
         QCOMPARE(asCells.pageText(page), asText.pageText(page));
+}
+
+void TestReportDocument::pagesKeptOnDisk_data()
+{
+    QTest::addColumn<bool>("tempFolderUsable");
+    QTest::newRow("temporary file") << true;
+    // No file can be made: the pages stay in memory, whole.
+    QTest::newRow("no temporary folder") << false;
+}
+
+// A document whose finished pages went to a file reads, paints and prints
+// the same as one that kept them in memory, stamps and logo included.
+void TestReportDocument::pagesKeptOnDisk()
+{
+    QFETCH(bool, tempFolderUsable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", (tempFolderUsable ? dir.path() : dir.path() + QStringLiteral("/missing")).toLocal8Bit());
+    auto restore = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+
+    QImage logo(48, 48, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    auto build = [&](ReportDocument &doc) {
+        doc.startDoc();
+        doc.addTable(format, QString(), titles + u';', QColor(), yellow);
+        for (int i = 1; i <= 150; ++i) {
+            const QString row = QStringLiteral("B%1|GT%2|%3|GT%2->GT%4\r\nGT%5->GT%6;")
+                                    .arg(i)
+                                    .arg(i * 1000)
+                                    .arg(i * 10)
+                                    .arg(i * 1000 + 4)
+                                    .arg(i * 1000 + 7)
+                                    .arg(i * 1000 + 9);
+            QVERIFY(doc.addTable(format, titles, row, yellow, QColor(), true));
+        }
+        doc.endDoc();
+        stampPages(doc);
+        for (int page = 1; page <= doc.pageCount(); ++page) {
+            QVERIFY(doc.openPage(page));
+            doc.drawPicture(logo, QRectF(800, 500, 720, 720));
+            doc.closePage();
+        }
+    };
+    ReportDocument inMemory;
+    build(inMemory);
+    QVERIFY(!inMemory.pagesOnDisk());
+    ReportDocument spilled;
+    spilled.setPageMemoryLimit(0);
+    build(spilled);
+    QCOMPARE(spilled.pagesOnDisk(), tempFolderUsable);
+
+    QVERIFY(inMemory.pageCount() >= 3);
+    QCOMPARE(spilled.pageCount(), inMemory.pageCount());
+    for (int page = 1; page <= inMemory.pageCount(); ++page) {
+        QCOMPARE(spilled.pageText(page), inMemory.pageText(page));
+        QImage a(425, 550, QImage::Format_RGB32), b(425, 550, QImage::Format_RGB32);
+        QPainter pa(&a), pb(&b);
+        inMemory.renderPage(pa, page, QRectF(0, 0, a.width(), a.height()));
+        spilled.renderPage(pb, page, QRectF(0, 0, b.width(), b.height()));
+        pa.end();
+        pb.end();
+        QVERIFY2(a == b, qPrintable(QStringLiteral("page %1 paints differently").arg(page)));
+        QVERIFY(yellowPixels(spilled, page, 0, spilled.pageHeight()) > 0);
+    }
+    QVERIFY(spilled.pageText(spilled.pageCount())
+                .contains(QStringLiteral("頁次:%1/%1").arg(spilled.pageCount())));
+
+    // A new document starts empty, without the old one's file.
+    spilled.startDoc();
+    spilled.text(QStringLiteral("新文件"));
+    spilled.endDoc();
+    QVERIFY(!spilled.pagesOnDisk());
+    QCOMPARE(spilled.pageCount(), 1);
+    QCOMPARE(spilled.pageText(1), QStringLiteral("新文件"));
 }
 
 QTEST_MAIN(TestReportDocument)
