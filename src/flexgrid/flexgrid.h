@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
+
 class QKeyEvent;
 
 // The grid control every list of the program uses. Row and column numbers are
@@ -157,6 +159,10 @@ public:
     // with "=", "+", "-" (unless a number), "@", a tab or a carriage return
     // gets an apostrophe in front, so spreadsheets do not run it as a formula.
     bool saveCsv(const QString &fileName, QString *error = nullptr) const;
+    // The same for rows kept elsewhere: rowCount rows of cols cells each.
+    static bool saveCsvRows(const QString &fileName, qsizetype rowCount, int cols,
+                            const std::function<QStringList(qsizetype row)> &rowAt,
+                            QString *error = nullptr);
 
     // A free text kept with the grid.
     QString tag() const { return m_tag; }

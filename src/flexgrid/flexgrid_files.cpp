@@ -1,4 +1,4 @@
-// FlexGrid::saveGrid, loadGrid, saveCsv: the grid's state and CSV files.
+// FlexGrid::saveGrid, loadGrid, saveCsv, saveCsvRows: the grid's state and CSV files.
 #include "flexgrid.h"
 
 #include "flexgrid_p.h"
@@ -299,6 +299,20 @@ bool FlexGrid::loadGrid(const QString &fileName, QString *error)
 
 bool FlexGrid::saveCsv(const QString &fileName, QString *error) const
 {
+    return saveCsvRows(
+        fileName, rows(), cols(),
+        [this](qsizetype r) {
+            QStringList cells;
+            for (int c = 0; c < cols(); ++c)
+                cells << m_model->cell(int(r), c);
+            return cells;
+        },
+        error);
+}
+
+bool FlexGrid::saveCsvRows(const QString &fileName, qsizetype rowCount, int cols,
+                           const std::function<QStringList(qsizetype)> &rowAt, QString *error)
+{
     // Written beside the target and renamed over it when complete, so a full
     // disk keeps the file that was there.
     QSaveFile file(fileName);
@@ -306,12 +320,13 @@ bool FlexGrid::saveCsv(const QString &fileName, QString *error) const
         return failed(file, error);
     file.write("\xEF\xBB\xBF");
     QString line;
-    for (int r = 0; r < rows(); ++r) {
+    for (qsizetype r = 0; r < rowCount; ++r) {
+        const QStringList cells = rowAt(r);
         line.clear();
-        for (int c = 0; c < cols(); ++c) {
+        for (int c = 0; c < cols; ++c) {
             if (c > 0)
                 line += u',';
-            line += csvCell(m_model->cell(r, c));
+            line += csvCell(cells.value(c));
         }
         line += QStringLiteral("\r\n");
         const QByteArray bytes = line.toUtf8();

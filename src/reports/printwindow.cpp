@@ -6,7 +6,6 @@
 #include "base/errlog.h"
 #include "document/reportdocument.h"
 #include "fields/hourglass.h"
-#include "flexgrid/flexgrid.h"
 #include "platform/platform.h"
 
 #include <QFile>
@@ -106,11 +105,7 @@ void frmPrint::ResetPage(std::optional<int> pvFGCols)
                          failure(QStringLiteral("欄數不正確: %1").arg(*pvFGCols)));
         return;
     }
-    ui.fgList->setCellSeparator(ui.vsp->tableSeparators().at(0));
-    ui.fgList->setFixedRows(0);
-    ui.fgList->setFixedCols(0);
-    ui.fgList->setRows(0);
-    ui.fgList->setCols(pvFGCols.value_or(100));
+    m_exportLines.reset(pvFGCols.value_or(100));
     ui.cmdSaveDoc->setVisible(pvFGCols.has_value());
     ui.cmdSaveXLS->setVisible(pvFGCols.has_value());
 }
@@ -123,11 +118,14 @@ bool frmPrint::AddFGLine(const QString &pvLine)
                     failure(QStringLiteral("表格分隔字元不正確")));
         return false;
     }
-    ui.fgList->setCellSeparator(separators.at(0));
     QString line = pvLine;
     if (!line.isEmpty() && line.back() == separators.at(1))
         line.chop(1);
-    ui.fgList->addItem(line);
+    // Cells past the column count are left out.
+    QStringList cells = line.split(separators.at(0));
+    if (cells.size() > m_exportLines.columns())
+        cells.resize(m_exportLines.columns());
+    m_exportLines.append(cells);
     return true;
 }
 

@@ -3,13 +3,13 @@
 
 #include "dialogs/designeddialog.h"
 #include "printwindow_ui.h"
+#include "reports/exportlines.h"
 
 #include <QImage>
 #include <QString>
 
 #include <optional>
 
-class FlexGrid;
 class ReportDocument;
 
 // frmPrint, the window every printed report is shown in before it goes to the
@@ -29,7 +29,9 @@ public:
     QString fvProgID;
 
     ReportDocument *vsp() const { return ui.vsp; }
-    FlexGrid *fgList() const { return ui.fgList; }
+    // The export rows AddFGLine kept (the export grid), and their columns.
+    int exportColumns() const { return m_exportLines.columns(); }
+    qsizetype exportRowCount() const { return m_exportLines.rowCount(); }
     // The page view a screen reader reads: its description is the text of
     // the page shown.
     QWidget *pageView() const;
@@ -60,6 +62,8 @@ public:
     QString suggestedName() const;
     // The export grid's rows, cut or padded to its column count.
     QList<QStringList> exportRows() const;
+    // The export grid as CSV, as the "存檔CSV" button writes it.
+    bool saveCsv(const QString &fileName, QString *error) const;
 
 public slots:
     void reject() override;
@@ -77,5 +81,6 @@ private:
 
     frmPrintUi ui;
     QImage m_imgLogo;
+    ExportLines m_exportLines;
     bool m_disposable = false;
 };

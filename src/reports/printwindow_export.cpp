@@ -1,5 +1,5 @@
 // frmPrint exports: cmdSaveDoc_Click (CSV), cmdSaveXLS_Click (workbook),
-// cmdSavePDF_Click, suggestedName, exportRows, chooseFile.
+// cmdSavePDF_Click, suggestedName, exportRows, saveCsv, chooseFile.
 #include "printwindow.h"
 
 #include "base/errlog.h"
@@ -30,14 +30,17 @@ QString frmPrint::suggestedName() const
 QList<QStringList> frmPrint::exportRows() const
 {
     QList<QStringList> rows;
-    const int cols = ui.fgList->cols();
-    for (int r = 0; r < ui.fgList->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < cols; ++c)
-            cells << ui.fgList->textMatrix(r, c);
-        rows << cells;
-    }
+    rows.reserve(m_exportLines.rowCount());
+    for (qsizetype r = 0; r < m_exportLines.rowCount(); ++r)
+        rows << m_exportLines.row(r);
     return rows;
+}
+
+bool frmPrint::saveCsv(const QString &fileName, QString *error) const
+{
+    return FlexGrid::saveCsvRows(
+        fileName, m_exportLines.rowCount(), m_exportLines.columns(),
+        [this](qsizetype r) { return m_exportLines.row(r); }, error);
 }
 
 // The file the person chose, or the empty text when the dialog was cancelled.
@@ -59,7 +62,7 @@ void frmPrint::cmdSaveDoc_Click()
     if (file.isEmpty())
         return;
     QString error;
-    if (!ui.fgList->saveCsv(file, &error))
+    if (!saveCsv(file, &error))
         WriteErrLog(QStringLiteral("frmPrint_cmdSaveDoc_Click"),
                     failure(exportFailedText(file, error)));
 }
@@ -75,9 +78,9 @@ void frmPrint::cmdSaveXLS_Click()
     // The sample is read where it lies and the result replaces the file only
     // once it is complete; a failure keeps the file that was there.
     if (!QFile::exists(sample))
-        Save2XLS(rows, ui.fgList->cols(), file);
+        Save2XLS(rows, exportColumns(), file);
     else
-        Save2SampleXLS(rows, ui.fgList->cols(), file, sample);
+        Save2SampleXLS(rows, exportColumns(), file, sample);
     // The save dialog may have moved the current folder.
     QDir::setCurrent(platform::programFolder());
 }

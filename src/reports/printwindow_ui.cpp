@@ -3,7 +3,6 @@
 #include "printwindow_ui.h"
 
 #include "document/reportdocument.h"
-#include "flexgrid/flexgrid.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -141,11 +140,5 @@ void frmPrintUi::setupUi(QDialog *window)
     elaMin->setBackgroundRole(QPalette::Dark);
     page = new printwindow::PageView(vsp, elaMin);
     elaMin->setWidget(page);
-
-    // A working store for the exports; never shown.
-    fgList = new FlexGrid(window);
-    fgList->setObjectName(QStringLiteral("fgList"));
-    fgList->hide();
-    fgList->setRedraw(false);
     dialogs::placeControls(window, places());
 }

@@ -7,7 +7,6 @@
 
 #include <span>
 
-class FlexGrid;
 class QFrame;
 class QPushButton;
 class QScrollArea;
@@ -41,7 +40,6 @@ struct frmPrintUi
     QFrame *vsFrame = nullptr;
     QScrollArea *elaMin = nullptr;
     printwindow::PageView *page = nullptr;
-    FlexGrid *fgList = nullptr;
     QPushButton *cmdSetupPrinter = nullptr;
     QPushButton *cmdFirst = nullptr;
     QPushButton *cmdPrevious = nullptr;

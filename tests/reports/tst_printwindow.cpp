@@ -79,6 +79,7 @@ private slots:
     void exportButtons_data();
     void exportButtons();
     void addFGLine();
+    void manyLinesReadBack();
     void csvReadBack();
     void xlsReadBack_data();
     void xlsReadBack();
@@ -292,8 +293,8 @@ void TestPrintWindow::exportButtons()
     QCOMPARE(button(w, "cmdPrint")->text(), QStringLiteral("&P 列印"));
     QCOMPARE(button(w, "cmdNext")->toolTip(), QStringLiteral("下一頁"));
     if (cols > 0) {
-        QCOMPARE(w.fgList()->cols(), cols);
-        QCOMPARE(w.fgList()->rows(), 0);
+        QCOMPARE(w.exportColumns(), cols);
+        QCOMPARE(w.exportRowCount(), 0);
     }
 }
 
@@ -315,6 +316,35 @@ void TestPrintWindow::addFGLine()
     QCOMPARE(rows[1], QStringList(4, QString()));
     QCOMPARE(rows[2], (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                    QStringLiteral("4")}));
+}
+
+// Past a megabyte the export rows move to a temporary file: they still read
+// back whole and in order, in the workbook rows and the CSV alike.
+void TestPrintWindow::manyLinesReadBack()
+{
+    ScriptedPlatform platform;
+    frmPrint w;
+    w.ResetPage(3);
+    w.vsp()->setTableSeparators(QStringLiteral("|;"));
+    const QString ranges = QStringLiteral("GT000001->GT000002\r\n").repeated(20);
+    const int lines = 2000;
+    for (int i = 0; i < lines; ++i)
+        QVERIFY(w.AddFGLine(QStringLiteral("批%1||%2;").arg(i).arg(ranges + QString::number(i))));
+    QCOMPARE(w.exportRowCount(), lines);
+    const QList<QStringList> rows = w.exportRows();
+    QCOMPARE(rows.size(), lines);
+    for (int i : {0, 1, lines / 2, lines - 1})
+        QCOMPARE(rows[i], (QStringList{QStringLiteral("批%1").arg(i), QString(),
+                                       ranges + QString::number(i)}));
+    const QString file = platform.tempPath() + QStringLiteral("/many.csv");
+    QString error;
+    QVERIFY2(w.saveCsv(file, &error), qPrintable(error));
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    QVERIFY(text.contains(QStringLiteral("批0,,\"GT000001")));
+    QVERIFY(text.endsWith(QStringLiteral("GT000002\r\n%1\"\r\n").arg(lines - 1)));
+    QCOMPARE(text.count(QStringLiteral("\r\n批")), lines - 1);
 }
 
 void TestPrintWindow::csvReadBack()

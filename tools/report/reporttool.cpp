@@ -178,15 +178,15 @@ bool writeOutput(const Request &request, frmPrint &window, QString *error)
     case Format::Pdf:
         return window.vsp()->writePdf(request.output, error);
     case Format::Csv:
-        return window.fgList()->saveCsv(request.output, error);
+        return window.saveCsv(request.output, error);
     case Format::Xls: {
         // As the preview's button does: the site's sample workbook when the
         // program folder holds one.
         const QString sample = platform::programFolder() + QStringLiteral("/Report.xls");
         const QList<QStringList> rows = window.exportRows();
         const bool ok = QFile::exists(sample)
-                            ? Save2SampleXLS(rows, window.fgList()->cols(), request.output, sample)
-                            : Save2XLS(rows, window.fgList()->cols(), request.output);
+                            ? Save2SampleXLS(rows, window.exportColumns(), request.output, sample)
+                            : Save2XLS(rows, window.exportColumns(), request.output);
         if (!ok)
             *error = app().LastMsg;
         return ok;
