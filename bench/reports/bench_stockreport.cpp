@@ -278,8 +278,9 @@ int main(int argc, char *argv[])
         std::printf("(b) statements per report: %llu\n",
                     static_cast<unsigned long long>(r.statements));
         std::printf("(c) memory: +%.1f MB peak resident growth while the report is made and "
-                    "shown; the open report holds %.1f MB of heap\n",
-                    r.growthMB, r.heapHeldMB);
+                    "shown; the open report holds %.1f MB of heap (%.0f bytes per page)\n",
+                    r.growthMB, r.heapHeldMB,
+                    r.pages > 0 ? r.heapHeldMB * 1024 * 1024 / r.pages : 0.0);
         std::fflush(stdout);
     }
     std::fflush(stdout);

@@ -1,7 +1,8 @@
 // Measures the query to the painted list with the real issue screen in a real
 // window (run it under Xvfb), for SQLite and (when QV310_TEST_PG names a
 // server) PostgreSQL: from the click on the query window's "&Y查詢" with the
-// store field empty to the list and its four totals standing on the painted
+// store field empty (half a second after the window opened, as a person
+// clicks at the earliest) to the list and its four totals standing on the painted
 // window, against the yardstick measured in the same run: the totals'
 // aggregate statement and then the plain select of the list rows, every row
 // read. The query is measured twice: with the totals read in a worker on a
@@ -74,8 +75,11 @@ struct Figures
     QStringList shown, expected;
 };
 
+// How long the person spends in the query window before clicking "&Y查詢".
+constexpr int personMs = 500;
+
 // One query as a person makes it: "&Q查詢", then, in the query window, the
-// store field emptied and "&Y查詢" clicked. Milliseconds from that click to
+// store field emptied and, a moment later, "&Y查詢" clicked. Milliseconds from that click to
 // the first paint of the screen with the new list and totals.
 double clickedQuery(fmQV310 *screen, PaintWatch &watch)
 {
@@ -91,11 +95,14 @@ double clickedQuery(fmQV310 *screen, PaintWatch &watch)
             return;
         poll.stop();
         query->findChild<QLineEdit *>(QStringLiteral("txtStoreID"))->clear();
-        QCoreApplication::processEvents();
-        watch.painted = false;
-        watch.armed = false;
-        timer.start();
-        QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        // A person takes a moment over the conditions before the click.
+        QTimer::singleShot(personMs, query, [&, query] {
+            watch.painted = false;
+            watch.armed = false;
+            timer.start();
+            QTest::mouseClick(query->findChild<QPushButton *>(QStringLiteral("cmdOK")),
+                              Qt::LeftButton);
+        });
     });
     poll.start();
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("cmdQuery")), Qt::LeftButton);

@@ -153,6 +153,17 @@ public:
     // *error) leaves the file that was there as it was.
     bool saveGrid(const QString &fileName, QString *error = nullptr) const;
     bool loadGrid(const QString &fileName, QString *error = nullptr);
+    // The same state held in memory, to put back after a change that has to
+    // be undone. Taking it costs nothing: the rows are shared until changed.
+    struct Content
+    {
+        QList<FlexGridModel::Row> rows;
+        QList<FlexGridModel::Column> cols;
+        int fixedRows = 1, fixedCols = 0, row = -1, col = 0, topRow = 0, sortCol = -1;
+        Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    };
+    Content content() const;
+    void setContent(Content content);
     // Every cell, fixed rows and hidden columns included, as comma-separated
     // text: one line per row, UTF-8 with a byte-order mark, CRLF line ends,
     // cells with commas, quotes or line breaks quoted. A text that starts

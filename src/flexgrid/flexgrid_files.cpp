@@ -1,4 +1,5 @@
-// FlexGrid::saveGrid, loadGrid, saveCsv, saveCsvRows: the grid's state and CSV files.
+// FlexGrid::saveGrid, loadGrid, content, setContent, saveCsv, saveCsvRows: the grid's state
+// in files and in memory, and CSV files.
 #include "flexgrid.h"
 
 #include "flexgrid_p.h"
@@ -278,23 +279,45 @@ bool FlexGrid::loadGrid(const QString &fileName, QString *error)
         return refuse(QStringLiteral("damaged grid file: sort out of range"));
 
     m_formatString = format;
-    m_sortCol = sortCol;
-    m_sortOrder = Qt::SortOrder(sortOrder);
     m_titleHeight = titleHeight;
     if (m_titleHeight >= 0)
         horizontalHeader()->setFixedHeight(m_titleHeight);
+    setContent({std::move(rowList), std::move(columns), fixedRowCount, fixedColCount, row, col,
+                top, sortCol, Qt::SortOrder(sortOrder)});
+    return true;
+}
+
+FlexGrid::Content FlexGrid::content() const
+{
+    Content out;
+    out.rows = m_model->allRows();
+    out.cols = m_model->allColumns();
+    out.fixedRows = fixedRows();
+    out.fixedCols = fixedCols();
+    out.row = m_row;
+    out.col = m_col;
+    out.topRow = topRow();
+    out.sortCol = m_sortCol;
+    out.sortOrder = m_sortOrder;
+    return out;
+}
+
+void FlexGrid::setContent(Content content)
+{
+    m_sortCol = content.sortCol;
+    m_sortOrder = content.sortOrder;
     {
         Guard g(m_syncing);
-        m_model->replaceAll(std::move(rowList), std::move(columns), fixedRowCount, fixedColCount);
+        m_model->replaceAll(std::move(content.rows), std::move(content.cols), content.fixedRows,
+                            content.fixedCols);
     }
-    const bool changed = row != m_row || col != m_col;
-    m_row = std::clamp(int(row), -1, rows() - 1);
-    m_col = std::clamp(int(col), 0, std::max(0, cols() - 1));
+    const bool changed = content.row != m_row || content.col != m_col;
+    m_row = std::clamp(content.row, -1, rows() - 1);
+    m_col = std::clamp(content.col, 0, std::max(0, cols() - 1));
     syncCurrentToView();
-    setTopRow(top);
+    setTopRow(content.topRow);
     if (changed)
         emit rowColChanged(m_row, m_col);
-    return true;
 }
 
 bool FlexGrid::saveCsv(const QString &fileName, QString *error) const

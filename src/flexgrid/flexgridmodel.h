@@ -98,6 +98,8 @@ public:
     void sortRows(int col, Qt::SortOrder order);
 
     const Row &rowAt(int row) const { return m_rows.at(row); }
+    const QList<Row> &allRows() const { return m_rows; }
+    const QList<Column> &allColumns() const { return m_cols; }
     Row &rowAt(int row) { return m_rows[row]; }
     const Column &column(int col) const { return m_cols.at(col); }
     Column &column(int col) { return m_cols[col]; }

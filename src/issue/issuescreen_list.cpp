@@ -57,34 +57,51 @@ QString fmQV310::listText(int col) const
 bool fmQV310::ExecQuery()
 {
     m_ui.elaMsg->clear();
+    // The totals' own connection opens while the person gives the conditions.
+    const std::unique_ptr<PendingTotals> pending = m_session.prepareTotalsAside();
     QString where;
     QString recCount;
     bool hasStock = false;
     if (!fmQuery::SetQuery(QStringLiteral("TK_C"), where, recCount, &hasStock))
         return false;
 
-    // The totals are read in a worker while the list's rows are read here,
-    // and both are waited for before anything is shown: when the totals
-    // fail, the list, its totals and the mode stay as they were, as after a
-    // cancelled query.
+    // The totals are read in a worker while the list's rows are read and
+    // loaded here; nothing is shown before both are there. When the totals
+    // fail, the list is put back and it, its totals and the mode stay as
+    // they were, as after a cancelled query.
     const IssueSession::ListConditions conditions{where, hasStock};
-    const std::unique_ptr<PendingTotals> pending = m_session.readTotalsAside(conditions);
+    pending->start(where, hasStock);
     FGRows rows = readFGRows(m_session.listSQL(conditions));
-    BatchTotals totals;
-    ErrInfo err;
-    if (!pending->wait(totals, err)) {
-        WriteErrLog(QStringLiteral("ExecQuery"), err);
-        return false;
-    }
-    m_session.setConditions(conditions);
-
-    {
+    const auto loadList = [&] {
         // The rows are shown once, below, not while they arrive.
         m_listLoading = true;
         LoadFG(m_ui.fgList, std::move(rows));
         m_listLoading = false;
+        m_ui.fgList->autoSizeAll();
+    };
+    // A list whose reading failed is reported only once the totals are in,
+    // so no box waits for the person while the worker still reads.
+    const bool loadEarly = rows.ran && !rows.error.isSet();
+    FlexGrid::Content previous;
+    if (loadEarly) {
+        previous = m_ui.fgList->content();
+        loadList();
     }
-    m_ui.fgList->autoSizeAll();
+    BatchTotals totals;
+    ErrInfo err;
+    if (!pending->wait(totals, err)) {
+        if (loadEarly) {
+            m_listLoading = true;
+            m_ui.fgList->setContent(std::move(previous));
+            m_listLoading = false;
+        }
+        WriteErrLog(QStringLiteral("ExecQuery"), err);
+        return false;
+    }
+    previous = {};
+    if (!loadEarly)
+        loadList();
+    m_session.setConditions(conditions);
 
     if (m_ui.fgList->rows() > 1) {
         m_ui.fgList->setRow(1);

@@ -1,4 +1,5 @@
-// IssueSession: open, connection, oneBatch, listSQL, readTotals, readTotalsAside, rowSQL, counts,
+// IssueSession: open, connection, oneBatch, listSQL, readTotals, prepareTotalsAside,
+// readTotalsAside, rowSQL, counts,
 // check, add, update, remove, modeAfter, modeAfterDelete, stockReport, outstandingReport
 #include "issuesession.h"
 
@@ -107,9 +108,16 @@ bool IssueSession::readTotals(const ListConditions &conditions, BatchTotals &tot
     return readBatchTotals(*c, conditions.where, conditions.hasStock, totals, &err);
 }
 
+std::unique_ptr<PendingTotals> IssueSession::prepareTotalsAside() const
+{
+    return std::make_unique<PendingTotals>(connection());
+}
+
 std::unique_ptr<PendingTotals> IssueSession::readTotalsAside(const ListConditions &conditions) const
 {
-    return std::make_unique<PendingTotals>(connection(), conditions.where, conditions.hasStock);
+    std::unique_ptr<PendingTotals> pending = prepareTotalsAside();
+    pending->start(conditions.where, conditions.hasStock);
+    return pending;
 }
 
 QString IssueSession::rowSQL(qint64 rno) const

@@ -66,7 +66,10 @@ public:
     void setConditions(const ListConditions &conditions) { m_conditions = conditions; }
     QString listSQL(const ListConditions &conditions) const;
     bool readTotals(const ListConditions &conditions, BatchTotals &totals, ErrInfo &err) const;
-    // The same in a worker thread, while the caller reads the list.
+    // The same in a worker thread, while the caller reads the list. The
+    // worker's connection opens when it is prepared; start() gives it the
+    // conditions.
+    std::unique_ptr<PendingTotals> prepareTotalsAside() const;
     std::unique_ptr<PendingTotals> readTotalsAside(const ListConditions &conditions) const;
     // One list row again, by its record number.
     QString rowSQL(qint64 rno) const;

@@ -348,15 +348,29 @@ void TestIssueConfirm::failingTotals()
     QVERIFY2(fx.ok(), qPrintable(fx.error));
     fmQV310 &screen = fx.openScreen();
     fx.query();
-    screen.fgList()->setRow(2);
+    FlexGrid *list = screen.fgList();
+    list->setRow(2);
+    // A width of the person's own, which loading a list would size again.
+    list->setColWidth(4, 333);
+    const auto cells = [&] {
+        QStringList out;
+        for (int r = 0; r < list->rows(); ++r) {
+            for (int c = 0; c < list->cols(); ++c)
+                out << list->textMatrix(r, c);
+        }
+        return out;
+    };
+    const QStringList before = cells();
     const QString shown = fx.text(QStringLiteral("txtCSNO"));
-    const int rows = screen.fgList()->rows();
+    const int rows = list->rows();
     const QString issued = fx.text(QStringLiteral("txtTKCount2"));
     QVERIFY(rows > 2);
     fx.platform.onDialog = [&](QDialog &dialog) {
         if (auto *query = qobject_cast<fmQuery *>(&dialog)) {
             query->cmdOK_Click();
             QVERIFY(fx.exec(QStringLiteral("ALTER TABLE TK_I RENAME TO TK_I_away")));
+            // The new list differs: its rows are read, the totals then fail.
+            QVERIFY(fx.exec(QStringLiteral("UPDATE TK_C SET Remark = 'new list'")));
         }
     };
     screen.cmdQuery_Click();
@@ -365,7 +379,10 @@ void TestIssueConfirm::failingTotals()
 
     QVERIFY(fx.errors().contains(QStringLiteral("處理程序: (ExecQuery)")));
     QCOMPARE(screen.screenMode(), ScreenMode::Browse);
-    QCOMPARE(screen.fgList()->rows(), rows);
+    QCOMPARE(list->rows(), rows);
+    QCOMPARE(cells(), before);
+    QCOMPARE(list->row(), 2);
+    QCOMPARE(list->colWidth(4), 333);
     QCOMPARE(fx.text(QStringLiteral("txtCSNO")), shown);
     QCOMPARE(fx.text(QStringLiteral("txtTKCount2")), issued);
     QVERIFY(fx.get<QPushButton>(QStringLiteral("cmdQuery"))->isEnabled());

@@ -11,10 +11,12 @@
 #include "tickets/pendingtotals.h"
 #include "tickets/queryconditions.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -218,6 +220,30 @@ void TestIssueSession::totalsAside()
     }
     // The ticket connection goes on as before.
     QVERIFY(session.readTotals(all, expected, err));
+
+    // Prepared before the conditions are known, its connection opens at once;
+    // never started, it just closes; one the server dropped while the person
+    // chose the conditions is opened again.
+    PendingTotals::setWorkerEnabled(true);
+    session.prepareTotalsAside().reset();
+    std::unique_ptr<PendingTotals> pending = session.prepareTotalsAside();
+    if (kind == QLatin1String("postgresql")) {
+        const QString others = QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()");
+        QDeadlineTimer opened(10000);
+        while (TicketDatabases::value(others).toInt() < 1 && !opened.hasExpired())
+            QThread::msleep(10);
+        QVERIFY(TicketDatabases::value(others).toInt() >= 1);
+        TicketDatabases::value(QStringLiteral(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+            "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    }
+    pending->start(all.where, all.hasStock);
+    BatchTotals totals;
+    QVERIFY2(pending->wait(totals, err), qPrintable(err.description));
+    QCOMPARE(totals.sold, expected.sold);
+    QCOMPARE(totals.issued, expected.issued);
 }
 
 // Each save's outcome and the mode that follows it; nothing is shown.
