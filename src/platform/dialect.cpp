@@ -3,6 +3,7 @@
 #include "dialect.h"
 
 #include "dbconnection.h"
+#include "driverlibraries.h"
 #include "sqliteprocedures.h"
 
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <libpq-fe.h>
-#include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 
@@ -280,14 +279,17 @@ public:
         PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
         if (!pg)
             return true;
+        const driverlibraries::Postgres *pq = driverlibraries::postgres();
+        if (!pq)
+            return false;
         // Reads what already waits on the socket, without blocking: a server
         // that went away has sent its last words and closed, and the second
         // read meets the end of the stream, which marks the connection bad.
-        for (int i = 0; i < 2 && PQstatus(pg) == CONNECTION_OK; ++i) {
-            if (!PQconsumeInput(pg))
+        for (int i = 0; i < 2 && pq->status(pg) == CONNECTION_OK; ++i) {
+            if (!pq->consumeInput(pg))
                 break;
         }
-        return PQstatus(pg) == CONNECTION_BAD;
+        return pq->status(pg) == CONNECTION_BAD;
     }
 };
 
@@ -302,13 +304,14 @@ SQLHANDLE odbcHandle(const QVariant &handle)
 QString odbcStateOf(const QSqlQuery &failed)
 {
     SQLHSTMT stmt = failed.result() ? odbcHandle(failed.result()->handle()) : nullptr;
-    if (!stmt)
+    const driverlibraries::Odbc *odbc = stmt ? driverlibraries::odbc() : nullptr;
+    if (!odbc)
         return {};
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(
-            SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, &length)))
+            odbc->getDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, &length)))
         return {};
     return QString::fromLatin1(reinterpret_cast<const char *>(state));
 }
@@ -319,11 +322,12 @@ QString odbcServerName(const QSqlDatabase &db)
 {
     // Qt's ODBC driver hands out its connection handle.
     SQLHDBC dbc = odbcHandle(db.driver()->handle());
-    if (!dbc)
+    const driverlibraries::Odbc *odbc = dbc ? driverlibraries::odbc() : nullptr;
+    if (!odbc)
         return {};
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+    if (!SQL_SUCCEEDED(odbc->getInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
         return {};
     return QString::fromUtf8(reinterpret_cast<const char *>(name));
 }
