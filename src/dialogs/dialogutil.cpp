@@ -107,6 +107,8 @@ void setProgramFont()
     platform::installFontSubstitutes();
     QFont font = QApplication::font();
     font.setFamilies(programFamilies());
+    // As the designed fonts (platform::designFont).
+    font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 }
 

@@ -3,6 +3,7 @@
 #include "pickers_ui.h"
 
 #include "dialogutil.h"
+#include "navigationicons.h"
 #include "flexgrid/flexgrid.h"
 
 #include <QPushButton>
@@ -81,7 +82,7 @@ void frmComboUi::setupUi(QDialog *window)
 
     cmdBottom = new QPushButton(window);
     cmdBottom->setObjectName(QStringLiteral("cmdBottom"));
-    cmdBottom->setIcon(window->style()->standardIcon(QStyle::SP_ArrowDown));
+    cmdBottom->setIcon(dialogs::navigationIcon(QStyle::SP_ArrowDown, window));
     cmdBottom->setToolTip(QStringLiteral("下一頁"));
     cmdBottom->setAutoDefault(false);
     cmdCancel = new QPushButton(QStringLiteral("取消"), window);

@@ -106,8 +106,8 @@ QByteArray ReportDocument::writeItems(const QList<Item> &items)
         out.put(quint8(item.color.isValid()));
         out.put(item.color.rgba64());
         out.put(item.separator.unicode());
-        out.put(qint32(item.kind == Item::Text || item.kind == Item::Row ? fontNumber(item.font)
-                                                                         : -1));
+        out.put(
+            qint32(item.kind == Item::Text || item.kind == Item::Row ? fontNumber(item.font) : -1));
         out.put(qint32(item.style ? styleNumber(item.style) : -1));
         out.put(qint32(item.kind == Item::Picture ? pictureNumber(item.picture) : -1));
         out.putText(item.text);

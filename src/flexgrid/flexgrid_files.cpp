@@ -282,8 +282,8 @@ bool FlexGrid::loadGrid(const QString &fileName, QString *error)
     m_titleHeight = titleHeight;
     if (m_titleHeight >= 0)
         horizontalHeader()->setFixedHeight(m_titleHeight);
-    setContent({std::move(rowList), std::move(columns), fixedRowCount, fixedColCount, row, col,
-                top, sortCol, Qt::SortOrder(sortOrder)});
+    setContent({std::move(rowList), std::move(columns), fixedRowCount, fixedColCount, row, col, top,
+                sortCol, Qt::SortOrder(sortOrder)});
     return true;
 }
 

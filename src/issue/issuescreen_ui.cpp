@@ -4,6 +4,7 @@
 
 #include "dialogs/dialogutil.h"
 #include "dialogs/messagebar.h"
+#include "dialogs/navigationicons.h"
 #include "flexgrid/flexgrid.h"
 #include "platform/fieldcheck.h"
 #include "platform/fonts.h"
@@ -51,7 +52,7 @@ QPushButton *pictureCommand(QWidget *parent, const QString &name, QStyle::Standa
                             const QString &tip)
 {
     auto *button = command(parent, name, QString());
-    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIcon(dialogs::navigationIcon(picture, parent));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     return button;

@@ -17,10 +17,11 @@ struct Postgres
 // The ODBC calls the dialects make on the driver's handles.
 struct Odbc
 {
-    SQLRETURN(SQL_API *getDiagRec)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR *, SQLINTEGER *,
-                                   SQLCHAR *, SQLSMALLINT, SQLSMALLINT *) = nullptr;
-    SQLRETURN(SQL_API *getInfo)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT,
-                                SQLSMALLINT *) = nullptr;
+    SQLRETURN(SQL_API *getDiagRec)
+    (SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR *, SQLINTEGER *, SQLCHAR *, SQLSMALLINT,
+     SQLSMALLINT *) = nullptr;
+    SQLRETURN(SQL_API *getInfo)
+    (SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT *) = nullptr;
 };
 
 // Null when the library or one of its calls cannot be found. Qt's driver has

@@ -43,6 +43,10 @@ QFont designFont(const QString &face, double points, bool bold)
     font.setFamilies(fontFamilies(face));
     font.setPointSizeF(points);
     font.setBold(bold);
+    // Hinting runs the Ming face's glyph programs for every character shown
+    // the first time; unhinted, the text looks the same at these sizes and
+    // the first window stands sooner.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

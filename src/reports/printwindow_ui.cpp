@@ -2,6 +2,7 @@
 // design, controls and places, and the view that paints the page shown.
 #include "printwindow_ui.h"
 
+#include "dialogs/navigationicons.h"
 #include "document/reportdocument.h"
 
 #include <QFrame>
@@ -60,7 +61,7 @@ QPushButton *pictureButton(QWidget *strip, const QString &name, QStyle::Standard
                            const QString &tip)
 {
     auto *b = button(strip, name, QString());
-    b->setIcon(strip->style()->standardIcon(picture));
+    b->setIcon(dialogs::navigationIcon(picture, strip));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     return b;

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -449,7 +449,9 @@ void TestReportDocument::pagesKeptOnDisk()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", (tempFolderUsable ? dir.path() : dir.path() + QStringLiteral("/missing")).toLocal8Bit());
+    qputenv(
+        "TMPDIR",
+        (tempFolderUsable ? dir.path() : dir.path() + QStringLiteral("/missing")).toLocal8Bit());
     auto restore = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
 
     QImage logo(48, 48, QImage::Format_RGB32);

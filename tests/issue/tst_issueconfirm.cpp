@@ -4,8 +4,8 @@
 // PostgreSQL.
 #include "base/appcontext.h"
 #include "base/catalog.h"
-#include "platform/dbconnection.h"
 #include "flexgrid/flexgrid.h"
+#include "platform/dbconnection.h"
 #include "query/querywindow.h"
 #include "reports/printwindow.h"
 #include "screenfixture.h"

@@ -2,14 +2,14 @@
 // paging, printing through the platform, export buttons, CSV, XLS and PDF
 // files read back, the stock report's tallest rows whole in the PDF, and
 // exports that fail half-way keeping the file they were to replace.
-#include "xlstools.h"
 #include "base/appcontext.h"
-#include "filesizelimit.h"
 #include "document/reportdocument.h"
+#include "filesizelimit.h"
 #include "flexgrid/flexgrid.h"
 #include "reports/printwindow.h"
-#include "tickets/stockreport.h"
 #include "scriptedplatform.h"
+#include "tickets/stockreport.h"
+#include "xlstools.h"
 
 #include <QDir>
 #include <QFile>

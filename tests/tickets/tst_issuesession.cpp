@@ -235,9 +235,9 @@ void TestIssueSession::totalsAside()
         while (TicketDatabases::value(others).toInt() < 1 && !opened.hasExpired())
             QThread::msleep(10);
         QVERIFY(TicketDatabases::value(others).toInt() >= 1);
-        TicketDatabases::value(QStringLiteral(
-            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-            "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        TicketDatabases::value(
+            QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
     }
     pending->start(all.where, all.hasStock);
     BatchTotals totals;
