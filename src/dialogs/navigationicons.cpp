@@ -25,22 +25,17 @@ QPixmap arrowPixmap(int size, Arrow arrow, int bar, const QColor &colour)
     const qreal s = size;
     const qreal m = s * 0.22;           // margin
     const qreal b = bar ? s * 0.14 : 0; // bar width
+    // The arrow's base and tip across, clear of a bar.
+    const qreal left = m + (bar < 0 ? b + s * 0.06 : 0);
+    const qreal right = s - m - (bar > 0 ? b + s * 0.06 : 0);
     QPainterPath path;
     switch (arrow) {
-    case Arrow::Left: {
-        const qreal left = m + (bar < 0 ? b + s * 0.06 : 0);
-        const qreal right = s - m - (bar > 0 ? b + s * 0.06 : 0);
-        path.moveTo(right, m);
-        path.lineTo(left, s / 2);
-        path.lineTo(right, s - m);
-        break;
-    }
+    case Arrow::Left:
     case Arrow::Right: {
-        const qreal left = m + (bar < 0 ? b + s * 0.06 : 0);
-        const qreal right = s - m - (bar > 0 ? b + s * 0.06 : 0);
-        path.moveTo(left, m);
-        path.lineTo(right, s / 2);
-        path.lineTo(left, s - m);
+        const qreal base = arrow == Arrow::Left ? right : left;
+        path.moveTo(base, m);
+        path.lineTo(arrow == Arrow::Left ? left : right, s / 2);
+        path.lineTo(base, s - m);
         break;
     }
     case Arrow::Down:
