@@ -226,15 +226,26 @@ void TestIssueSession::totalsAside()
     // chose the conditions is opened again.
     PendingTotals::setWorkerEnabled(true);
     session.prepareTotalsAside().reset();
-    std::unique_ptr<PendingTotals> pending = session.prepareTotalsAside();
-    if (kind == QLatin1String("postgresql")) {
+    const bool postgres = kind == QLatin1String("postgresql");
+    // The other sessions of this database, once their count settles as asked:
+    // a closed connection's session lingers a moment on the server.
+    const auto otherSessions = [](bool wanted) {
         const QString others = QStringLiteral(
             "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
             "AND pid <> pg_backend_pid()");
-        QDeadlineTimer opened(10000);
-        while (TicketDatabases::value(others).toInt() < 1 && !opened.hasExpired())
+        QDeadlineTimer deadline(10000);
+        int count = TicketDatabases::value(others).toInt();
+        while ((count > 0) != wanted && !deadline.hasExpired()) {
             QThread::msleep(10);
-        QVERIFY(TicketDatabases::value(others).toInt() >= 1);
+            count = TicketDatabases::value(others).toInt();
+        }
+        return count;
+    };
+    if (postgres)
+        QCOMPARE(otherSessions(false), 0);
+    std::unique_ptr<PendingTotals> pending = session.prepareTotalsAside();
+    if (postgres) {
+        QCOMPARE(otherSessions(true), 1);
         TicketDatabases::value(
             QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
                            "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
