@@ -226,7 +226,11 @@ void TestIssueSession::totalsAside()
     // chose the conditions is opened again.
     PendingTotals::setWorkerEnabled(true);
     session.prepareTotalsAside().reset();
-    const bool postgres = kind == QLatin1String("postgresql");
+    // Through a pooler the server's sessions are the pooler's, shared and
+    // kept: only a direct connection shows the worker's session alone.
+    const bool pooled = !qEnvironmentVariableIsEmpty("QV310_TEST_PG_POOLER") &&
+                        qgetenv("QV310_TEST_PG") == qgetenv("QV310_TEST_PG_POOLER");
+    const bool postgres = kind == QLatin1String("postgresql") && !pooled;
     // The other sessions of this database, once their count settles as asked:
     // a closed connection's session lingers a moment on the server.
     const auto otherSessions = [](bool wanted) {
