@@ -12,6 +12,7 @@
 // 20,000 issue batches, 200,000 sales batches and 2,000,000 sold tickets.
 
 #include "base/appcontext.h"
+#include "benchcommon.h"
 #include "db/connection.h"
 #include "flexgrid/flexgrid.h"
 #include "generator.h"
@@ -38,14 +39,6 @@
 #include <unistd.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // What one would type to total the outstanding tickets: one grouped aggregate
 // over the same joins.
@@ -114,9 +107,9 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         }
         qDeleteAll(windows);
     }
-    r.handMs = median(hand);
-    r.statementsMs = median(statements);
-    r.reportMs = median(report);
+    r.handMs = bench::median(hand);
+    r.statementsMs = bench::median(statements);
+    r.reportMs = bench::median(report);
     delete app().MainForm;
     app().MainForm = nullptr;
     return true;
@@ -129,26 +122,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Outstanding tickets report benchmark"));
-    parser.addHelpOption();
-    QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
-                                   QStringLiteral("factor"), QStringLiteral("1"));
-    QCommandLineOption runsOption(QStringLiteral("runs"),
-                                  QStringLiteral("Measurements per figure (default 3)."),
-                                  QStringLiteral("count"), QStringLiteral("3"));
-    parser.addOption(scaleOption);
-    parser.addOption(runsOption);
-    parser.process(application);
-    const double scale = parser.value(scaleOption).toDouble();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    bench::CommandLine commandLine(QStringLiteral("Outstanding tickets report benchmark"), 3);
+    commandLine.process(application);
+    const double scale = commandLine.scale();
+    const int runs = commandLine.runs();
 
-    QStringList kinds{QStringLiteral("sqlite")};
-    if (!TestDatabase::postgresServer().isEmpty())
-        kinds << QStringLiteral("postgresql");
-    else
-        std::printf("QV310_TEST_PG is not set: PostgreSQL is left out\n");
+    const QStringList kinds = bench::databaseKinds();
     for (const QString &kind : std::as_const(kinds)) {
         KindResult r;
         if (!measure(kind, scale, runs, r)) {

@@ -18,6 +18,7 @@
 // --scale, 20,000 issue batches and 2,000,000 sold tickets.
 
 #include "base/appcontext.h"
+#include "benchcommon.h"
 #include "db/connection.h"
 #include "document/reportdocument.h"
 #include "flexgrid/flexgrid.h"
@@ -46,14 +47,6 @@
 #include <unistd.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 long statusKB(const char *field)
@@ -216,13 +209,13 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         delete window;
     }
     qApp->removeEventFilter(&watch);
-    r.reportMs = median(report);
-    r.handlerMs = median(handler);
-    r.reportCpuMs = median(reportCpu);
-    r.streamCpuMs = median(streamCpu);
-    r.streamMs = median(stream);
-    r.walkMs = median(walk);
-    r.growthMB = median(growth);
+    r.reportMs = bench::median(report);
+    r.handlerMs = bench::median(handler);
+    r.reportCpuMs = bench::median(reportCpu);
+    r.streamCpuMs = bench::median(streamCpu);
+    r.streamMs = bench::median(stream);
+    r.walkMs = bench::median(walk);
+    r.growthMB = bench::median(growth);
     delete app().MainForm;
     app().MainForm = nullptr;
     return true;
@@ -235,27 +228,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ticket stock report benchmark"));
-    parser.addHelpOption();
-    QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
-                                   QStringLiteral("factor"), QStringLiteral("1"));
-    QCommandLineOption runsOption(QStringLiteral("runs"),
-                                  QStringLiteral("Measurements per figure (default 3)."),
-                                  QStringLiteral("count"), QStringLiteral("3"));
-    parser.addOption(scaleOption);
-    parser.addOption(runsOption);
-    parser.process(application);
-    const double scale = parser.value(scaleOption).toDouble();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    bench::CommandLine commandLine(QStringLiteral("Ticket stock report benchmark"), 3);
+    commandLine.process(application);
+    const double scale = commandLine.scale();
+    const int runs = commandLine.runs();
 
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    QStringList kinds{QStringLiteral("sqlite")};
-    if (!TestDatabase::postgresServer().isEmpty())
-        kinds << QStringLiteral("postgresql");
-    else
-        std::printf("QV310_TEST_PG is not set: PostgreSQL is left out\n");
+    const QStringList kinds = bench::databaseKinds();
     for (const QString &kind : std::as_const(kinds)) {
         KindResult r;
         if (!measure(kind, scale, runs, r)) {

@@ -7,6 +7,7 @@
 // in turns with the first, each copied into the suite's EXE folder in its
 // turn.
 
+#include "benchcommon.h"
 #include "generatedsuite.h"
 #include "platform/settingsstore.h"
 #include "suitesetup.h"
@@ -26,14 +27,6 @@
 #include <poll.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // Top-level windows as the X server maps them; with no window manager they
 // are the root window's children.
@@ -125,24 +118,15 @@ double timedStart(MapWatch &watch, const QString &program, const QStringList &ar
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Start to the mapped main window"));
-    parser.addHelpOption();
-    QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
-                                   QStringLiteral("factor"), QStringLiteral("1"));
-    QCommandLineOption runsOption(QStringLiteral("runs"),
-                                  QStringLiteral("Starts of each program (default 9)."),
-                                  QStringLiteral("count"), QStringLiteral("9"));
+    bench::CommandLine commandLine(QStringLiteral("Start to the mapped main window"), 9,
+                                   QStringLiteral("Starts of each program"));
     QCommandLineOption compareOption(QStringLiteral("compare"),
                                      QStringLiteral("Another build of QV310 to time in turns."),
                                      QStringLiteral("program"));
-    parser.addOption(scaleOption);
-    parser.addOption(runsOption);
-    parser.addOption(compareOption);
-    parser.process(application);
-    const double scale = parser.value(scaleOption).toDouble();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    commandLine.parser().addOption(compareOption);
+    commandLine.process(application);
+    const double scale = commandLine.scale();
+    const int runs = commandLine.runs();
 
     MapWatch watch;
     if (!watch.isValid()) {
@@ -172,7 +156,7 @@ int main(int argc, char *argv[])
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/barewindow");
     const QString database = folder + QStringLiteral("/DAT/MAIN.DB");
 
-    const QString other = parser.value(compareOption);
+    const QString other = commandLine.parser().value(compareOption);
     const QString own = temp.filePath(QStringLiteral("QV310"));
     if (!other.isEmpty() && !QFile::copy(program, own)) {
         std::fprintf(stderr, "cannot keep a copy of %s\n", qPrintable(program));
@@ -211,13 +195,13 @@ int main(int argc, char *argv[])
             others << o;
         }
     }
-    const double s = median(starts);
-    const double b = median(bares);
+    const double s = bench::median(starts);
+    const double b = bench::median(bares);
     std::printf("start to the mapped main window: %.0f ms; bare window on the same database: "
                 "%.0f ms; ratio %.2f (medians of %d)\n",
                 s, b, b > 0 ? s / b : 0.0, runs);
     if (!other.isEmpty()) {
-        const double o = median(others);
+        const double o = bench::median(others);
         std::printf("%s, started in turns: %.0f ms; ratio %.2f\n", qPrintable(other), o,
                     b > 0 ? o / b : 0.0);
     }

@@ -15,6 +15,7 @@
 // sales batches and 2,000,000 sold tickets of which 30% were taken back.
 
 #include "base/appcontext.h"
+#include "benchcommon.h"
 #include "db/connection.h"
 #include "flexgrid/flexgrid.h"
 #include "generator.h"
@@ -47,14 +48,6 @@
 #include <unistd.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // One aggregate statement with the totals of every batch; the database picks
 // its own plan.
@@ -224,8 +217,8 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
         starts << childMilliseconds(QStringLiteral("main"), folder, env);
         bares << childMilliseconds(QStringLiteral("bare"), folder, env);
     }
-    r.startMs = median(starts);
-    r.bareMs = median(bares);
+    r.startMs = bench::median(starts);
+    r.bareMs = bench::median(bares);
 
     if (!Main()) {
         std::fprintf(stderr, "%s: the program did not start\n", qPrintable(kind));
@@ -271,8 +264,8 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
                          qPrintable(referenceTotals.join(u' ')));
     }
     platform.onDialog = nullptr;
-    r.queryMs = median(query);
-    r.referenceMs = median(reference);
+    r.queryMs = bench::median(query);
+    r.referenceMs = bench::median(reference);
 
     // Where the time of (a) goes.
     const QString where = QStringLiteral(" Where  1 = 1 ");
@@ -283,7 +276,7 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
             step();
             ms << double(timer.nsecsElapsed()) / 1e6;
         }
-        return median(ms);
+        return bench::median(ms);
     };
     r.checkMs = timed([&] {
         QSqlQuery q;
@@ -333,26 +326,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ticket issue screen benchmark"));
-    parser.addHelpOption();
-    QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
-                                   QStringLiteral("factor"), QStringLiteral("1"));
-    QCommandLineOption runsOption(QStringLiteral("runs"),
-                                  QStringLiteral("Measurements per figure (default 5)."),
-                                  QStringLiteral("count"), QStringLiteral("5"));
-    parser.addOption(scaleOption);
-    parser.addOption(runsOption);
-    parser.process(application);
-    const double scale = parser.value(scaleOption).toDouble();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    bench::CommandLine commandLine(QStringLiteral("Ticket issue screen benchmark"), 5);
+    commandLine.process(application);
+    const double scale = commandLine.scale();
+    const int runs = commandLine.runs();
 
-    QStringList kinds{QStringLiteral("sqlite")};
-    if (!TestDatabase::postgresServer().isEmpty())
-        kinds << QStringLiteral("postgresql");
-    else
-        std::printf("QV310_TEST_PG is not set: PostgreSQL is left out\n");
+    const QStringList kinds = bench::databaseKinds();
 
     for (const QString &kind : std::as_const(kinds)) {
         KindResult r;

@@ -10,6 +10,7 @@
 // statements one after the other. Prints only; nothing is asserted.
 
 #include "base/appcontext.h"
+#include "benchcommon.h"
 #include "generatedsuite.h"
 #include "grid/gridloading.h"
 #include "issue/issuescreen.h"
@@ -37,14 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 // Notes the first paint of any widget of the window after it is armed.
 class PaintWatch : public QObject
@@ -220,17 +213,17 @@ bool measure(const QString &kind, double scale, int runs, Figures &f)
         list << double(timer.nsecsElapsed()) / 1e6;
     }
     f.coreGain = secondCoreGain();
-    f.totalsMs = median(totals);
-    f.ownTotalsMs = median(ownTotals);
-    f.listMs = median(list);
+    f.totalsMs = bench::median(totals);
+    f.ownTotalsMs = bench::median(ownTotals);
+    f.listMs = bench::median(list);
 
     f.shown.clear();
     for (const char *name : TotalNames)
         f.shown << screen->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
     qApp->removeEventFilter(&watch);
-    f.workerMs = median(worker);
-    f.serialMs = median(serial);
-    f.yardstickMs = median(reference);
+    f.workerMs = bench::median(worker);
+    f.serialMs = bench::median(serial);
+    f.yardstickMs = bench::median(reference);
     delete app().MainForm;
     app().MainForm = nullptr;
     return true;
@@ -249,26 +242,12 @@ int main(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Query to the painted list, real window"));
-    parser.addHelpOption();
-    QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
-                                   QStringLiteral("factor"), QStringLiteral("1"));
-    QCommandLineOption runsOption(QStringLiteral("runs"),
-                                  QStringLiteral("Measurements per figure (default 5)."),
-                                  QStringLiteral("count"), QStringLiteral("5"));
-    parser.addOption(scaleOption);
-    parser.addOption(runsOption);
-    parser.process(application);
-    const double scale = parser.value(scaleOption).toDouble();
-    const int runs = qMax(1, parser.value(runsOption).toInt());
+    bench::CommandLine commandLine(QStringLiteral("Query to the painted list, real window"), 5);
+    commandLine.process(application);
+    const double scale = commandLine.scale();
+    const int runs = commandLine.runs();
 
-    QStringList kinds{QStringLiteral("sqlite")};
-    if (!TestDatabase::postgresServer().isEmpty())
-        kinds << QStringLiteral("postgresql");
-    else
-        std::printf("QV310_TEST_PG is not set: PostgreSQL is left out\n");
+    const QStringList kinds = bench::databaseKinds();
 
     for (const QString &kind : std::as_const(kinds)) {
         Figures f;

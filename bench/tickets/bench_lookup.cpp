@@ -9,6 +9,7 @@
 // tickets.
 
 #include "base/appcontext.h"
+#include "benchcommon.h"
 #include "generator.h"
 #include "platform/dbconnection.h"
 #include "scriptedplatform.h"
@@ -155,27 +156,17 @@ Figures measure(const QString &kind, double scale, int count)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ticket number look-up benchmark"));
-    parser.addHelpOption();
-    QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                   QStringLiteral("Data size; 1 is 20,000 batches (the default)."),
-                                   QStringLiteral("factor"), QStringLiteral("1"));
+    bench::CommandLine commandLine(QStringLiteral("Ticket number look-up benchmark"), std::nullopt);
     QCommandLineOption countOption(QStringLiteral("numbers"),
                                    QStringLiteral("Numbers looked up (default 1000)."),
                                    QStringLiteral("count"), QStringLiteral("1000"));
-    parser.addOption(scaleOption);
-    parser.addOption(countOption);
-    parser.process(application);
-    const double scale = parser.value(scaleOption).toDouble();
-    const int count = qMax(1, parser.value(countOption).toInt());
+    commandLine.parser().addOption(countOption);
+    commandLine.process(application);
+    const double scale = commandLine.scale();
+    const int count = qMax(1, commandLine.parser().value(countOption).toInt());
 
     ScriptedPlatform platform;
-    QStringList kinds{QStringLiteral("sqlite")};
-    if (!TestDatabase::postgresServer().isEmpty())
-        kinds << QStringLiteral("postgresql");
-    else
-        std::printf("QV310_TEST_PG is not set: PostgreSQL is left out\n");
+    const QStringList kinds = bench::databaseKinds();
 
     for (const QString &kind : std::as_const(kinds)) {
         const Figures f = measure(kind, scale, count);
