@@ -18,7 +18,7 @@
 #include "benchcommon.h"
 #include "db/connection.h"
 #include "flexgrid/flexgrid.h"
-#include "generator.h"
+#include "generatedsuite.h"
 #include "grid/gridloading.h"
 #include "issue/issuescreen.h"
 #include "platform/dbconnection.h"
@@ -158,50 +158,14 @@ bool measure(const QString &kind, double scale, int runs, KindResult &r)
 {
     r.kind = kind;
     ScriptedPlatform platform;
-    std::unique_ptr<TestDatabase> pg;
-    suite::Options options;
-    if (kind == QLatin1String("postgresql")) {
-        pg = std::make_unique<TestDatabase>(kind, QStringList());
-        if (!pg->isValid()) {
-            std::fprintf(stderr, "postgresql: %s\n", qPrintable(pg->error()));
-            return false;
-        }
-        const auto c = db::parseConnectionString(pg->connectionString());
-        options.postgres =
-            QStringLiteral("Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5")
-                .arg(c.value(QStringLiteral("server")), c.value(QStringLiteral("port")),
-                     c.value(QStringLiteral("uid")), c.value(QStringLiteral("pwd")),
-                     c.value(QStringLiteral("database")));
-    }
-    const QString folder = platform.tempPath();
-    QString error;
-    if (!suite::create(folder, options, &error) ||
-        !suite::install(folder, QStringLiteral(QV310_EXE), QStringLiteral(QV310_CATALOG), &error) ||
-        !suite::handover(folder, QStringLiteral("ADMIN"), platform.store(), &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(error));
+    GeneratedSuite suite;
+    if (!createGeneratedSuite(platform.tempPath(), kind, scale, platform.store(), suite))
         return false;
-    }
-    // The data first, through a connection of its own.
-    const QString mainCs = pg ? pg->connectionString()
-                              : QStringLiteral("Driver={SQLite3};Database=") + folder +
-                                    QStringLiteral("/DAT/MAIN.DB;");
+    const QString folder = suite.folder;
+    const QString mainCs = suite.mainConnectionString;
+    r.generateSeconds = suite.generateSeconds;
+    QString error;
     QElapsedTimer timer;
-    timer.start();
-    {
-        ErrInfo err;
-        ConnectionPtr conn = db::Connection::open(mainCs, 9, 0, &err);
-        generator::Options data;
-        data.scale.batches = qMax(1, int(data.scale.batches * scale));
-        data.scale.sales = qMax(1, int(data.scale.sales * scale));
-        data.scale.tickets = qMax(qint64(1), qint64(double(data.scale.tickets) * scale));
-        data.replace = true;
-        generator::Result generated;
-        if (!conn || !generator::generate(*conn, data, &generated, &error)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(error));
-            return false;
-        }
-    }
-    r.generateSeconds = timer.elapsed() / 1000.0;
 
     // (d), each start in a process of its own, before this process starts the
     // program (which keeps the program's single-instance lock).
