@@ -12,6 +12,7 @@
 // a few batches) in a loop and prints one line per action; the parent adds
 // them up and compares TK_C and the action log with them.
 #include "base/appcontext.h"
+#include "benchcommon.h"
 #include "db/connection.h"
 #include "generator.h"
 #include "scriptedplatform.h"
@@ -261,11 +262,7 @@ double runKind(const QString &kind, int seconds, int processes, double scale)
     {
         ErrInfo err;
         ConnectionPtr conn = db::Connection::open(database.connectionString(), 9, 0, &err);
-        generator::Options data;
-        data.scale.batches = qMax(1, int(data.scale.batches * scale));
-        data.scale.sales = qMax(1, int(data.scale.sales * scale));
-        data.scale.tickets = qMax(qint64(1), qint64(double(data.scale.tickets) * scale));
-        data.replace = true;
+        const generator::Options data = bench::generatorOptions(scale);
         generator::Result generated;
         QString error;
         if (!conn || !generator::generate(*conn, data, &generated, &error)) {

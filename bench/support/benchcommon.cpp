@@ -1,4 +1,4 @@
-// bench::median, CommandLine, databaseKinds.
+// bench::median, CommandLine, generatorOptions, databaseKinds.
 #include "benchcommon.h"
 
 #include "testdb.h"
@@ -41,6 +41,16 @@ double CommandLine::scale() const
 int CommandLine::runs() const
 {
     return m_hasRuns ? qMax(1, m_parser.value(m_runs).toInt()) : 1;
+}
+
+generator::Options generatorOptions(double scale)
+{
+    generator::Options options;
+    options.scale.batches = qMax(1, int(options.scale.batches * scale));
+    options.scale.sales = qMax(1, int(options.scale.sales * scale));
+    options.scale.tickets = qMax(qint64(1), qint64(double(options.scale.tickets) * scale));
+    options.replace = true;
+    return options;
 }
 
 QStringList databaseKinds()

@@ -1,5 +1,7 @@
-// bench::median, CommandLine, databaseKinds: what the benchmarks' mains share.
+// bench::median, CommandLine, generatorOptions, databaseKinds: what the benchmarks' mains share.
 #pragma once
+
+#include "generator.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -34,6 +36,10 @@ private:
     QCommandLineOption m_runs;
     bool m_hasRuns = false;
 };
+
+// The generator's data scaled: 1 is 20,000 issue batches, 200,000 sales
+// batches and 2,000,000 sold tickets; whatever is there is replaced.
+generator::Options generatorOptions(double scale);
 
 // "sqlite", and "postgresql" when QV310_TEST_PG names a server (said on
 // standard output when it does not).

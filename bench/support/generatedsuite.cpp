@@ -1,6 +1,7 @@
 // createGeneratedSuite
 #include "generatedsuite.h"
 
+#include "benchcommon.h"
 #include "generator.h"
 #include "platform/dbconnection.h"
 #include "suitesetup.h"
@@ -42,11 +43,7 @@ bool createGeneratedSuite(const QString &folder, const QString &kind, double sca
     timer.start();
     ErrInfo err;
     ConnectionPtr conn = db::Connection::open(out.mainConnectionString, 9, 0, &err);
-    generator::Options data;
-    data.scale.batches = qMax(1, int(data.scale.batches * scale));
-    data.scale.sales = qMax(1, int(data.scale.sales * scale));
-    data.scale.tickets = qMax(qint64(1), qint64(double(data.scale.tickets) * scale));
-    data.replace = true;
+    const generator::Options data = bench::generatorOptions(scale);
     generator::Result generated;
     if (!conn || !generator::generate(*conn, data, &generated, &error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(kind),

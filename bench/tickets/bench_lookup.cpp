@@ -103,11 +103,7 @@ Figures measure(const QString &kind, double scale, int count)
         return f;
     }
 
-    generator::Options options;
-    options.scale.batches = qMax(1, int(options.scale.batches * scale));
-    options.scale.sales = qMax(1, int(options.scale.sales * scale));
-    options.scale.tickets = qMax(qint64(1), qint64(double(options.scale.tickets) * scale));
-    options.replace = true;
+    const generator::Options options = bench::generatorOptions(scale);
     generator::Result generated;
     QString error;
     if (!generator::generate(*c, options, &generated, &error)) {
