@@ -1,8 +1,10 @@
 // Measures the start of the real QV310 executable on a generated SQLite suite,
 // from starting the process to its main window mapped on the X display (run
 // it under Xvfb), against a bare Qt Widgets program that opens the same
-// database, reads a row and maps a window, timed the same way in the same run.
-// Prints the medians and their ratio; nothing is asserted. With --compare, a
+// database, reads a row and maps a window, timed the same way in the same run,
+// and against the same with the least a screen lays out first (a title, a
+// caption and a field in the screen's faces). Prints the medians and their
+// ratios; nothing is asserted. With --compare, a
 // second build of the program (another version, say) is started the same way
 // in turns with the first, each copied into the suite's EXE folder in its
 // turn.
@@ -154,6 +156,8 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString program = folder + QStringLiteral("/EXE/QV310");
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/barewindow");
+    const QString laidOut =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/laidoutwindow");
     const QString database = folder + QStringLiteral("/DAT/MAIN.DB");
 
     const QString other = commandLine.parser().value(compareOption);
@@ -166,7 +170,7 @@ int main(int argc, char *argv[])
         QFile::remove(program);
         return QFile::copy(build, program);
     };
-    QList<double> starts, bares, others;
+    QList<double> starts, bares, laidOuts, others;
     QString error;
     // Once each unmeasured, so that both meet warm file caches.
     for (int i = 0; i <= runs; ++i) {
@@ -187,11 +191,14 @@ int main(int argc, char *argv[])
         }
         const double b = timedStart(watch, bare, {database, QStringLiteral("bare")},
                                     QStringLiteral("bare"), env);
-        if (s < 0 || b < 0)
+        const double l = timedStart(watch, laidOut, {database, QStringLiteral("laidout")},
+                                    QStringLiteral("laidout"), env);
+        if (s < 0 || b < 0 || l < 0)
             return 1;
         if (i > 0) {
             starts << s;
             bares << b;
+            laidOuts << l;
             others << o;
         }
     }
@@ -200,6 +207,10 @@ int main(int argc, char *argv[])
     std::printf("start to the mapped main window: %.0f ms; bare window on the same database: "
                 "%.0f ms; ratio %.2f (medians of %d)\n",
                 s, b, b > 0 ? s / b : 0.0, runs);
+    const double l = bench::median(laidOuts);
+    std::printf("the bare window with a title, a caption and a field laid out in the screen's "
+                "faces: %.0f ms (%.2f of the bare window); the start against it: %.2f\n",
+                l, b > 0 ? l / b : 0.0, l > 0 ? s / l : 0.0);
     if (!other.isEmpty()) {
         const double o = bench::median(others);
         std::printf("%s, started in turns: %.0f ms; ratio %.2f\n", qPrintable(other), o,
