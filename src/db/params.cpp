@@ -1,19 +1,41 @@
-// getParamValue, SetParamValue, DelByRNo, paramReadSQL, paramUpdateSQL, paramInsertSQL,
-// delByRNoSQL: parameters and deletion by record number.
+// getParamValue, SetParamValue, ParamPrefetch, DelByRNo, paramReadSQL, paramPrefetchSQL,
+// paramUpdateSQL, paramInsertSQL, delByRNoSQL: parameters and deletion by record number.
 #include "params.h"
 
 #include "base/appcontext.h"
 #include "base/errlog.h"
 #include "sqlvalues.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+thread_local ParamPrefetch *t_prefetch = nullptr;
+
+QString paramWhere(const QString &paramID)
+{
+    if (app().DatabaseKind != QLatin1String("PG_SQL"))
+        return QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
+    return QStringLiteral(" WHERE upper(ParamID) = ") + QuotText(paramID.toUpper());
+}
+
+} // namespace
+
 QString paramReadSQL(const QString &paramID)
 {
-    QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM");
-    if (app().DatabaseKind != QLatin1String("PG_SQL"))
-        sql += QStringLiteral(" WHERE ParamID = ") + QuotText(paramID);
-    else
-        sql += QStringLiteral(" WHERE upper(ParamID) = ") + QuotText(paramID.toUpper());
-    return sql;
+    return QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM") + paramWhere(paramID);
+}
+
+QString paramPrefetchSQL(const QStringList &paramIDs)
+{
+    QStringList parts;
+    parts.reserve(paramIDs.size());
+    for (const QString &id : paramIDs) {
+        parts << QStringLiteral("SELECT ") + QuotText(id) +
+                     QStringLiteral(" AS ParamKey, ParamValue FROM xxPARAM") + paramWhere(id);
+    }
+    return parts.join(QStringLiteral(" UNION ALL "));
 }
 
 QString paramUpdateSQL(const db::Connection &connection, const QString &paramID,
@@ -40,8 +62,59 @@ QString delByRNoSQL(const QString &tableName, qint64 rno)
            QString::number(rno);
 }
 
+ParamPrefetch::ParamPrefetch(const QStringList &paramIDs) : m_outer(t_prefetch)
+{
+    t_prefetch = this;
+    db::Connection *conn = app().MainConnection.get();
+    if (!conn || paramIDs.isEmpty())
+        return;
+    QSqlQuery q;
+    ErrInfo err;
+    if (!conn->select(paramPrefetchSQL(paramIDs), q, &err)) {
+        WriteErrLogQuiet(QStringLiteral("getParamValue"), err);
+        return;
+    }
+    for (const QString &id : paramIDs)
+        m_values.insert(id, std::nullopt);
+    // The first row of an id is its answer, as getParamValue takes the first.
+    QSet<QString> answered;
+    while (q.next()) {
+        const QString key = q.value(0).toString();
+        if (!m_values.contains(key) || answered.contains(key))
+            continue;
+        answered.insert(key);
+        m_values[key] = q.value(1).toString();
+    }
+}
+
+ParamPrefetch::~ParamPrefetch()
+{
+    t_prefetch = m_outer;
+}
+
+const std::optional<QString> *ParamPrefetch::answer(const QString &paramID) const
+{
+    const auto it = m_values.constFind(paramID);
+    if (it != m_values.cend())
+        return &*it;
+    return m_outer ? m_outer->answer(paramID) : nullptr;
+}
+
+void ParamPrefetch::forget(const QString &paramID)
+{
+    m_values.remove(paramID);
+    if (m_outer)
+        m_outer->forget(paramID);
+}
+
 bool getParamValue(const QString &paramID, QString &value)
 {
+    if (const std::optional<QString> *answer = t_prefetch ? t_prefetch->answer(paramID) : nullptr) {
+        if (!*answer)
+            return false;
+        value = **answer;
+        return !value.isEmpty();
+    }
     const QString sql = paramReadSQL(paramID);
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
@@ -62,6 +135,9 @@ bool getParamValue(const QString &paramID, QString &value)
 
 bool SetParamValue(const QString &paramID, const QString &value)
 {
+    // Whatever the write does, the parameter is read from the server again.
+    if (t_prefetch)
+        t_prefetch->forget(paramID);
     db::Connection *conn = app().MainConnection.get();
     if (!conn) {
         WriteErrLog(QStringLiteral("SetParamValue"), db::notConnected());

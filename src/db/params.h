@@ -1,10 +1,14 @@
-// getParamValue, SetParamValue, DelByRNo, paramReadSQL, paramUpdateSQL, paramInsertSQL,
-// delByRNoSQL: parameters and deletion by record number.
+// getParamValue, SetParamValue, ParamPrefetch, DelByRNo, paramReadSQL, paramPrefetchSQL,
+// paramUpdateSQL, paramInsertSQL, delByRNoSQL: parameters and deletion by record number.
 #pragma once
 
 #include "platform/errinfo.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace db {
 class Connection;
@@ -16,6 +20,31 @@ class Connection;
 // unchanged when there is no row.
 bool getParamValue(const QString &paramID, QString &value);
 bool SetParamValue(const QString &paramID, const QString &value);
+
+// While one lives, getParamValue on the same thread answers the listed
+// parameters from one statement that read them all when it was made: start-up
+// reads some sixty, each otherwise a round trip to the server. The statement
+// compares as getParamValue's does, so the answers are the same. SetParamValue
+// drops the one it writes, which is then read again. Should the statement
+// fail, each parameter is read on its own as without it.
+class ParamPrefetch
+{
+public:
+    explicit ParamPrefetch(const QStringList &paramIDs);
+    ~ParamPrefetch();
+    ParamPrefetch(const ParamPrefetch &) = delete;
+    ParamPrefetch &operator=(const ParamPrefetch &) = delete;
+
+    // The answer for paramID: null when it was not read here; an empty
+    // optional when it has no row; its value otherwise.
+    const std::optional<QString> *answer(const QString &paramID) const;
+    void forget(const QString &paramID);
+
+private:
+    // Every listed id once read; no value where there is no row.
+    QHash<QString, std::optional<QString>> m_values;
+    ParamPrefetch *m_outer;
+};
 // True when exactly one row was deleted.
 bool DelByRNo(const QString &tableName, qint64 rno);
 // The same without the error trap: a failure comes back in err, for a caller
@@ -28,6 +57,9 @@ bool DelByRNo(db::Connection &connection, const QString &tableName, qint64 rno, 
 // DatabaseKind (PG_SQL compares the id upper-cased); the writes take their
 // literals and the server's time from the connection's dialect.
 QString paramReadSQL(const QString &paramID);
+// One statement giving, for each id found, a row of the id as asked
+// (ParamKey) and its ParamValue, compared as in paramReadSQL.
+QString paramPrefetchSQL(const QStringList &paramIDs);
 QString paramUpdateSQL(const db::Connection &connection, const QString &paramID,
                        const QString &value);
 QString paramInsertSQL(const db::Connection &connection, const QString &paramID,

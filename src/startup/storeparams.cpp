@@ -260,11 +260,31 @@ void readLateOptions(StoreParams &p)
     p.BakPath = param(QStringLiteral("BakPath"), QStringLiteral("C:\\MZ75_SD"));
 }
 
+// Every parameter loadStoreParams reads, in its order, read with one
+// statement before it starts; one missing here is read on its own.
+QStringList storeParamIDs()
+{
+    return QStringLiteral(
+               "ICType PrintPackALL FreeDrinkSet CalAmtMode PrintOrderIN InvE_Type InvELog "
+               "UseInvE InvE_D HideCheckNo VIPPointRate ICPointRate KPPrintPrice "
+               "ReturnPassword CheckLOITEM InvAdjustIA SetOrderItemCode PrintCheckSort "
+               "OpenTableFirst HideTimeMark CasherNeedCard CalcCashDrawerAmt OPDATE StoreID "
+               "InputCustCount ShowTableTime SlipRemark ImgFilePath LogoFile PrintRptSum "
+               "ProdAPP HolidayCheck KPSplitS1item KPSplitS2item UseNatecCard CustCheckType "
+               "CheckTblTime InputServID S2ItemDeductAmt InputCardType InputCardNo "
+               "PrintOrderNoAmt KPPrintItemCode CashDrawerPassword InputSignID InputCustCheck "
+               "KPFontSize TakeOutPriceType BatchKey TakeOutNS TakeOutND UseXPay InvNoPrintS2 "
+               "CheckSetS2 CheckLastOrderTime UseItemReturn CalcWeekDayNS CustApp "
+               "AutoAddS2item AutoSet BakPath")
+        .split(u' ');
+}
+
 // The order of reading is the suite's: a failure part way leaves the rest empty.
 bool loadStoreParams(ErrInfo &err)
 {
     AppContext &c = app();
     StoreParams &p = c.store;
+    const ParamPrefetch prefetch(storeParamIDs());
 
     p.ICType = upperParam(QStringLiteral("ICType"));
     p.PrintPackALL = upperParam(QStringLiteral("PrintPackALL"));

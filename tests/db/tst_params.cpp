@@ -19,6 +19,8 @@ private slots:
     void setParamValue_data() { addDatabaseKindRows(); }
     void setParamValue();
     void postgresIdCase();
+    void prefetch_data() { addDatabaseKindRows(); }
+    void prefetch();
     void missingTable();
     void delByRNo_data() { addDatabaseKindRows(); }
     void delByRNo();
@@ -115,6 +117,52 @@ void TestParams::postgresIdCase()
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM xxPARAM WHERE ParamID = 'tkhost'")), 1);
 }
 
+void TestParams::prefetch()
+{
+    QFETCH(QString, kind);
+    DatabaseFixture f(kind);
+    QVERIFY2(f.open(), qPrintable(f.openError()));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES "
+                                  "('StoreID', 'A01'), ('Empty', ''), ('Null', NULL)")));
+    // "storeid" finds the row only where the look-up ignores case.
+    const QStringList ids{QStringLiteral("StoreID"), QStringLiteral("Empty"),
+                          QStringLiteral("Null"),    QStringLiteral("Missing"),
+                          QStringLiteral("storeid"), QStringLiteral("O'Neil")};
+    struct Answer
+    {
+        bool found;
+        QString value;
+        bool operator==(const Answer &) const = default;
+    };
+    const auto read = [](const QString &id) {
+        QString value = QStringLiteral("unchanged");
+        const bool found = ::getParamValue(id, value);
+        return Answer{found, value};
+    };
+    QList<Answer> direct;
+    for (const QString &id : ids)
+        direct << read(id);
+
+    {
+        quint64 before = db::statementsRun();
+        const ParamPrefetch prefetch(ids);
+        QCOMPARE(db::statementsRun() - before, quint64(1));
+        before = db::statementsRun();
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            QCOMPARE(read(ids[i]), direct[i]);
+        QCOMPARE(db::statementsRun(), before);
+        // An id not listed, and one written meanwhile, are read from the server.
+        QCOMPARE(read(QStringLiteral("Other")), (Answer{false, QStringLiteral("unchanged")}));
+        QVERIFY(::SetParamValue(QStringLiteral("StoreID"), QStringLiteral("B02")));
+        QCOMPARE(read(QStringLiteral("StoreID")), (Answer{true, QStringLiteral("B02")}));
+    }
+    QVERIFY(::SetParamValue(QStringLiteral("Empty"), QStringLiteral("x")));
+    const quint64 before = db::statementsRun();
+    QCOMPARE(read(QStringLiteral("Empty")), (Answer{true, QStringLiteral("x")}));
+    QCOMPARE(db::statementsRun() - before, quint64(1));
+    QVERIFY(f.platform.boxes.isEmpty());
+}
+
 void TestParams::missingTable()
 {
     DatabaseFixture f(QStringLiteral("sqlite"), {});
@@ -124,6 +172,12 @@ void TestParams::missingTable()
     QCOMPARE(value, QStringLiteral("unchanged"));
     QVERIFY(f.platform.boxes.isEmpty());
     QVERIFY(f.errors().contains(QStringLiteral("處理程序: (getParamValue)")));
+    {
+        // A prefetch that cannot read leaves each read to itself.
+        const ParamPrefetch prefetch({QStringLiteral("StoreID")});
+        QVERIFY(!::getParamValue(QStringLiteral("StoreID"), value));
+        QCOMPARE(value, QStringLiteral("unchanged"));
+    }
 
     QVERIFY(!::SetParamValue(QStringLiteral("StoreID"), QStringLiteral("A01")));
     QCOMPARE(f.platform.boxes.size(), 1);

@@ -1,6 +1,7 @@
-#include "pty.h"
 #include "base/appcontext.h"
 #include "fixture.h"
+#include "platform/dbconnection.h"
+#include "pty.h"
 #include "startup/storeparams.h"
 
 #include <QDir>
@@ -238,7 +239,11 @@ void TestStoreParams::storedValues()
     f.setSetting(QStringLiteral("MZ7"), QStringLiteral("SYS"), QStringLiteral("POSID"),
                  QStringLiteral("WS07"));
 
+    const quint64 before = db::statementsRun();
     fdMZ7_InitMZ7();
+    // The parameters in one statement, the help desk code, the pay type and
+    // the four of the schema upgrade: a parameter read on its own adds one.
+    QCOMPARE(db::statementsRun() - before, quint64(7));
     const StoreParams &p = app().store;
     QVERIFY(f.platform.boxes.isEmpty());
     QCOMPARE(p.OPDATE, QStringLiteral("2024/03/01"));
