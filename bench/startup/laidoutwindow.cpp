@@ -4,13 +4,12 @@
 // read shown in the field. Arguments: the database file and the window's
 // title.
 
+#include "firstbatch.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 int main(int argc, char *argv[])
@@ -18,13 +17,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     if (argc < 3)
         return 2;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(QString::fromLocal8Bit(argv[1]));
-    if (!db.open())
-        return 3;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT CSNO FROM TK_C ORDER BY CSNO LIMIT 1")) || !q.next())
-        return 4;
+    QString csno;
+    if (const int failed = readFirstBatch(argv[1], &csno))
+        return failed;
     QWidget window;
     window.setFont(platform::designFont(QStringLiteral("新細明體"), 12));
     auto *layout = new QVBoxLayout(&window);
@@ -32,7 +27,7 @@ int main(int argc, char *argv[])
     title->setFont(platform::designFont(QStringLiteral("標楷體"), 20, true));
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("發行批次號"), &window));
-    layout->addWidget(new QLineEdit(q.value(0).toString(), &window));
+    layout->addWidget(new QLineEdit(csno, &window));
     layout->addStretch(1);
     window.setWindowTitle(QString::fromLocal8Bit(argv[2]));
     window.resize(1280, 1024);
