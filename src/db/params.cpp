@@ -6,7 +6,6 @@
 #include "base/errlog.h"
 #include "sqlvalues.h"
 
-#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -77,13 +76,10 @@ ParamPrefetch::ParamPrefetch(const QStringList &paramIDs) : m_outer(t_prefetch)
     for (const QString &id : paramIDs)
         m_values.insert(id, std::nullopt);
     // The first row of an id is its answer, as getParamValue takes the first.
-    QSet<QString> answered;
     while (q.next()) {
-        const QString key = q.value(0).toString();
-        if (!m_values.contains(key) || answered.contains(key))
-            continue;
-        answered.insert(key);
-        m_values[key] = q.value(1).toString();
+        const auto it = m_values.find(q.value(0).toString());
+        if (it != m_values.end() && !it->has_value())
+            *it = q.value(1).toString();
     }
 }
 

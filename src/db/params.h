@@ -45,6 +45,7 @@ private:
     QHash<QString, std::optional<QString>> m_values;
     ParamPrefetch *m_outer;
 };
+
 // True when exactly one row was deleted.
 bool DelByRNo(const QString &tableName, qint64 rno);
 // The same without the error trap: a failure comes back in err, for a caller
